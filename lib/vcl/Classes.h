@@ -1,0 +1,78 @@
+// Components: ownership, names, properties from the form description, events.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+// A value of the form description: 12, -3, 'text', True, taRightJustify, [a, b], {0A1B...}.
+struct TPropValue {
+  enum class Kind { Integer, String, Ident, Set, Binary };
+  Kind kind = Kind::Integer;
+  long long integer = 0;
+  std::wstring text;                // String and Ident
+  std::vector<std::wstring> items;  // Set
+  std::vector<unsigned char> bytes; // Binary
+
+  // Each raises rtl::Exception "expected ..." when the value is of another kind.
+  int AsInt() const;
+  bool AsBool() const;  // the identifiers True / False
+  const std::wstring& AsString() const;
+  const std::wstring& AsIdent() const;
+};
+
+class TComponent : public TObject {
+ public:
+  // The owner (may be null) destroys this component with itself, newest first.
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  const std::wstring& Name() const { return name_; }
+  void SetName(const std::wstring& name) { name_ = name; }
+  TComponent* Owner() const { return owner_; }
+  const std::vector<TComponent*>& Components() const { return components_; }
+
+  // One property of the form description. False: this kind has no such property.
+  // A bad value raises rtl::Exception with the reason.
+  virtual bool SetProperty(const std::wstring& name, const TPropValue& value);
+  // One event binding (OnClick = btn_doitClick). False: this kind has no such event.
+  virtual bool SetEvent(const std::wstring& name, TNotifyEvent handler);
+  // Once, after the whole description has been read.
+  virtual void Loaded() { loading_ = false; }
+  bool Loading() const { return loading_; }
+  void BeginLoading() { loading_ = true; }
+
+ private:
+  TComponent* owner_;
+  std::wstring name_;
+  std::vector<TComponent*> components_;  // owned
+  bool loading_ = false;
+};
+
+// Creates a component owned by `owner`.
+template <typename T, typename... Args>
+T* Create(TComponent* owner, Args&&... args) {
+  return new T(owner, std::forward<Args>(args)...);  // the owner deletes it
+}
+
+// Runs an event handler. An exception that leaves it ends that handler only: it is
+// handed to the application's error handler (a box), never into a window procedure.
+void FireEvent(const TNotifyEvent& handler, TObject* sender);
+
+// Where FireEvent hands exceptions (the application sets it; tests may replace it).
+using ExceptionHandlerFn = std::function<void(const std::exception& error)>;
+ExceptionHandlerFn& ExceptionHandler();
+
+}  // namespace vcl

@@ -1,0 +1,142 @@
+// The base of every control: a real child window, with design geometry at 96 DPI,
+// caption (= window text), visibility, font, hint, tab order and control ID.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "lib/vcl/Classes.h"
+#include "lib/vcl/Handles.h"
+
+namespace vcl {
+
+// Display density. Design pixels are at 96 DPI; Scale() maps them to device pixels.
+int ScreenDpi();
+void SetDpiOverride(int dpi);  // tests; 0 = the screen's
+int Scale(int designPixels);
+
+struct TFont {
+  std::wstring Name = L"MS Sans Serif";
+  int Height = -11;  // design pixels, negative = character height
+  bool Bold = false;
+  BYTE Charset = DEFAULT_CHARSET;
+  bool operator==(const TFont& o) const {
+    return Name == o.Name && Height == o.Height && Bold == o.Bold && Charset == o.Charset;
+  }
+};
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  // The control it sits in (the form, or a group box). Set before the window exists.
+  TControl* Parent() const { return parent_; }
+  void SetParent(TControl* parent) { parent_ = parent; }
+  // For a control placed straight on a plain window (tests): that window is its parent.
+  void SetParentWindow(HWND hwnd) { parentWindow_ = hwnd; }
+
+  // Geometry in design pixels (96 DPI), relative to the parent's client area.
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetBounds(int left, int top, int width, int height);
+
+  const std::wstring& Caption() const { return caption_; }
+  virtual void SetCaption(const std::wstring& caption);
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  // Own font (ParentFont false) or the parent's.
+  const TFont& Font() const;
+  void SetFont(const TFont& font);
+  bool ParentFont() const { return parentFont_; }
+  HFONT FontHandle();  // scaled to the display density; owned here
+
+  const std::wstring& Hint() const { return hint_; }
+  bool ShowHint() const { return showHint_; }
+  int TabOrder() const { return tabOrder_; }
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool on);
+  int ControlId() const { return controlId_; }
+  void SetControlId(int id) { controlId_ = id; }
+
+  HWND Handle() const { return hwnd_.get(); }
+  // Creates the window under its parent's window (the parent's first).
+  void HandleNeeded();
+  // Visible and enabled, its parents too, and it takes the focus at all.
+  bool CanFocus() const;
+  void SetFocus();
+
+  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
+  bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
+
+  // The object behind a window made by TControl, or null.
+  static TControl* FromHandle(HWND hwnd);
+
+  // Reflected from the parent window: WM_COMMAND notifications, WM_NOTIFY,
+  // WM_CTLCOLOR*, WM_DRAWITEM. Return true when handled.
+  virtual bool OnCommand(WORD /*code*/) { return false; }
+  virtual bool OnNotify(NMHDR* /*hdr*/, LRESULT& /*result*/) { return false; }
+  virtual bool OnCtlColor(HDC /*dc*/, HBRUSH& /*brush*/) { return false; }
+  virtual bool OnDrawItem(DRAWITEMSTRUCT* /*dis*/) { return false; }
+
+  TNotifyEvent OnClick;
+
+ protected:
+  // Makes the window; `bounds` is already scaled. Called once by HandleNeeded.
+  virtual HWND CreateHandle(HWND parentWindow, const RECT& bounds) = 0;
+  // After the window exists: font, text and the rest applied.
+  virtual void HandleCreated() {}
+  // The caption changed (labels resize themselves).
+  virtual void CaptionChanged() {}
+
+  // Own window classes: register once; their messages arrive in WndProc.
+  static void RegisterControlClass(const wchar_t* className, UINT classStyle, LPCWSTR cursor);
+  HWND CreateOwnWindow(const wchar_t* className, DWORD style, DWORD exStyle, HWND parentWindow,
+                       const RECT& bounds);
+  virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
+  // System controls (BUTTON, STATIC): created and subclassed; unhandled messages go on
+  // to the system's procedure.
+  HWND CreateSystemWindow(const wchar_t* className, DWORD style, DWORD exStyle, HWND parentWindow,
+                          const RECT& bounds);
+  LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
+  // Style bits every control window gets: WS_CHILD, WS_VISIBLE per Visible, WS_TABSTOP
+  // per TabStop, WS_DISABLED per Enabled.
+  DWORD BaseStyle() const;
+  RECT ScaledBounds() const;
+  HWND ParentWindow() const;
+
+  int width_ = 0;
+  int height_ = 0;
+
+ private:
+  static LRESULT CALLBACK OwnClassProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  void Attach(HWND hwnd);
+
+  TControl* parent_ = nullptr;
+  HWND parentWindow_ = nullptr;
+  UniqueWindow hwnd_;
+  bool subclassed_ = false;
+  int left_ = 0;
+  int top_ = 0;
+  std::wstring caption_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  TFont font_;
+  bool parentFont_ = true;
+  UniqueFont fontHandle_;
+  int fontDpi_ = 0;
+  std::wstring hint_;
+  bool showHint_ = false;
+  int tabOrder_ = -1;
+  bool tabStop_ = false;
+  int controlId_ = 0;
+};
+
+}  // namespace vcl
