@@ -77,6 +77,11 @@ class TControl : public TComponent {
 
   // The object behind a window made by TControl, or null.
   static TControl* FromHandle(HWND hwnd);
+  // A container's window procedure passes WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR* and
+  // WM_DRAWITEM here; true when the child control handled it.
+  static bool ReflectMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+  // Redraws the window and its children before returning.
+  void Repaint();
 
   // Reflected from the parent window: WM_COMMAND notifications, WM_NOTIFY,
   // WM_CTLCOLOR*, WM_DRAWITEM. Return true when handled.

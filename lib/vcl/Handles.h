@@ -57,7 +57,7 @@ inline void DeleteGdi(HGDIOBJ h) { ::DeleteObject(h); }
 inline void DestroyIconHandle(HICON h) { ::DestroyIcon(h); }
 inline void DestroyWindowHandle(HWND h) { ::DestroyWindow(h); }
 inline void DeleteMemDC(HDC h) { ::DeleteDC(h); }
-inline void FreeModule(HMODULE h) { ::FreeLibrary(h); }
+inline void FreeLibraryHandle(HMODULE h) { ::FreeLibrary(h); }
 }  // namespace detail
 
 using UniqueKernelHandle = UniqueHandle<HANDLE, detail::CloseKernel>;
@@ -68,7 +68,7 @@ using UniquePen = UniqueHandle<HPEN, detail::DeleteGdi>;
 using UniqueIcon = UniqueHandle<HICON, detail::DestroyIconHandle>;
 using UniqueWindow = UniqueHandle<HWND, detail::DestroyWindowHandle>;
 using UniqueMemDC = UniqueHandle<HDC, detail::DeleteMemDC>;
-using UniqueModule = UniqueHandle<HMODULE, detail::FreeModule>;
+using UniqueModule = UniqueHandle<HMODULE, detail::FreeLibraryHandle>;
 
 // Selects an object into a DC for the scope and puts the old one back.
 class ScopedSelect {

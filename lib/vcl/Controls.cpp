@@ -1,0 +1,332 @@
+#include "lib/vcl/Controls.h"
+
+#include <commctrl.h>
+
+#include "lib/rtl/SysUtils.h"
+
+namespace vcl {
+
+namespace {
+int g_dpiOverride = 0;
+const wchar_t kControlProp[] = L"TishannikControl";
+
+// Exceptions must not unwind through Windows' frames: hand them to the error handler.
+template <typename F>
+LRESULT Guarded(F&& body, LRESULT onError) {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    if (ExceptionHandler()) ExceptionHandler()(error);
+    return onError;
+  }
+}
+}  // namespace
+
+int ScreenDpi() {
+  if (g_dpiOverride > 0) return g_dpiOverride;
+  static const int dpi = [] {
+    ScopedGetDC dc(nullptr);
+    int value = dc.get() ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
+    return value > 0 ? value : 96;
+  }();
+  return dpi;
+}
+
+void SetDpiOverride(int dpi) { g_dpiOverride = dpi; }
+
+int Scale(int designPixels) { return MulDiv(designPixels, ScreenDpi(), 96); }
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+  if (hwnd_) {
+    RemovePropW(hwnd_.get(), kControlProp);
+    if (subclassed_) RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
+    hwnd_.reset();
+  }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  if (hwnd_) {
+    RECT r = ScaledBounds();
+    SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void TControl::SetCaption(const std::wstring& caption) {
+  if (caption == caption_ && hwnd_) return;
+  caption_ = caption;
+  if (hwnd_) SetWindowTextW(hwnd_.get(), caption_.c_str());
+  CaptionChanged();
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  if (hwnd_) ShowWindow(hwnd_.get(), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (hwnd_) EnableWindow(hwnd_.get(), enabled);
+}
+
+void TControl::SetTabStop(bool on) {
+  tabStop_ = on;
+  if (hwnd_) {
+    LONG_PTR style = GetWindowLongPtrW(hwnd_.get(), GWL_STYLE);
+    style = on ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    SetWindowLongPtrW(hwnd_.get(), GWL_STYLE, style);
+  }
+}
+
+const TFont& TControl::Font() const {
+  if (parentFont_ && parent_) return parent_->Font();
+  return font_;
+}
+
+void TControl::SetFont(const TFont& font) {
+  font_ = font;
+  parentFont_ = false;
+  fontHandle_.reset();
+  if (hwnd_) {
+    SendMessageW(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
+    CaptionChanged();
+  }
+}
+
+HFONT TControl::FontHandle() {
+  if (!fontHandle_ || fontDpi_ != ScreenDpi()) {
+    const TFont& f = Font();
+    fontHandle_.reset(CreateFontW(Scale(f.Height), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                  FALSE, FALSE, f.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.Name.c_str()));
+    fontDpi_ = ScreenDpi();
+  }
+  return fontHandle_.get();
+}
+
+RECT TControl::ScaledBounds() const {
+  return RECT{Scale(left_), Scale(top_), Scale(left_ + width_), Scale(top_ + height_)};
+}
+
+HWND TControl::ParentWindow() const { return parent_ ? parent_->Handle() : parentWindow_; }
+
+DWORD TControl::BaseStyle() const {
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (visible_) style |= WS_VISIBLE;
+  if (tabStop_) style |= WS_TABSTOP;
+  if (!enabled_) style |= WS_DISABLED;
+  return style;
+}
+
+void TControl::HandleNeeded() {
+  if (hwnd_) return;
+  if (parent_) parent_->HandleNeeded();
+  HWND hwnd = CreateHandle(ParentWindow(), ScaledBounds());
+  if (!hwnd) {
+    throw rtl::Exception(L"cannot create the window of " + Name() + L" (error " +
+                         rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
+  }
+  Attach(hwnd);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+  if (!caption_.empty()) SetWindowTextW(hwnd, caption_.c_str());
+  HandleCreated();
+  CaptionChanged();
+}
+
+void TControl::Attach(HWND hwnd) {
+  if (hwnd_.get() != hwnd) hwnd_.reset(hwnd);
+  SetPropW(hwnd, kControlProp, this);
+}
+
+bool TControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->parent_) {
+    if (!c->visible_ || !c->enabled_) return false;
+  }
+  return static_cast<bool>(hwnd_);
+}
+
+void TControl::SetFocus() {
+  if (hwnd_) ::SetFocus(hwnd_.get());
+}
+
+void TControl::Repaint() {
+  if (hwnd_) {
+    RedrawWindow(hwnd_.get(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+}
+
+TControl* TControl::FromHandle(HWND hwnd) {
+  return hwnd ? static_cast<TControl*>(GetPropW(hwnd, kControlProp)) : nullptr;
+}
+
+bool TControl::ReflectMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  switch (msg) {
+    case WM_COMMAND: {
+      TControl* child = FromHandle(reinterpret_cast<HWND>(lp));
+      if (child && lp != 0 && child->OnCommand(HIWORD(wp))) {
+        result = 0;
+        return true;
+      }
+      return false;
+    }
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      TControl* child = hdr ? FromHandle(hdr->hwndFrom) : nullptr;
+      return child && child->OnNotify(hdr, result);
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+      TControl* child = FromHandle(reinterpret_cast<HWND>(lp));
+      HBRUSH brush = nullptr;
+      if (child && child->OnCtlColor(reinterpret_cast<HDC>(wp), brush)) {
+        result = reinterpret_cast<LRESULT>(brush);
+        return true;
+      }
+      return false;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      TControl* child = dis ? FromHandle(dis->hwndItem) : nullptr;
+      if (child && child->OnDrawItem(dis)) {
+        result = TRUE;
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+bool TControl::SetProperty(const std::wstring& name, const TPropValue& v) {
+  if (name == L"Left") left_ = v.AsInt();
+  else if (name == L"Top") top_ = v.AsInt();
+  else if (name == L"Width") width_ = v.AsInt();
+  else if (name == L"Height") height_ = v.AsInt();
+  else if (name == L"Caption") caption_ = v.AsString();
+  else if (name == L"Visible") visible_ = v.AsBool();
+  else if (name == L"Enabled") enabled_ = v.AsBool();
+  else if (name == L"Hint") hint_ = v.AsString();
+  else if (name == L"ShowHint") showHint_ = v.AsBool();
+  else if (name == L"ParentShowHint") { v.AsBool(); }
+  else if (name == L"TabOrder") tabOrder_ = v.AsInt();
+  else if (name == L"TabStop") tabStop_ = v.AsBool();
+  else if (name == L"ParentFont") parentFont_ = v.AsBool();
+  else if (name == L"Font.Name") { font_.Name = v.AsString(); parentFont_ = false; }
+  else if (name == L"Font.Height") { font_.Height = v.AsInt(); parentFont_ = false; }
+  else if (name == L"Font.Charset") {
+    const std::wstring& cs = v.AsIdent();
+    if (cs == L"RUSSIAN_CHARSET") font_.Charset = RUSSIAN_CHARSET;
+    else if (cs == L"DEFAULT_CHARSET") font_.Charset = DEFAULT_CHARSET;
+    else if (cs == L"ANSI_CHARSET") font_.Charset = ANSI_CHARSET;
+    else throw rtl::Exception(L"unknown charset " + cs);
+    parentFont_ = false;
+  } else if (name == L"Font.Color") {
+    if (v.AsIdent() != L"clWindowText") throw rtl::Exception(L"only clWindowText is supported");
+  } else if (name == L"Font.Style") {
+    if (v.kind != TPropValue::Kind::Set) throw rtl::Exception(L"expected a set");
+    font_.Bold = false;
+    for (const auto& item : v.items) {
+      if (item == L"fsBold") font_.Bold = true;
+      else throw rtl::Exception(L"unknown font style " + item);
+    }
+    parentFont_ = false;
+  } else {
+    return TComponent::SetProperty(name, v);
+  }
+  return true;
+}
+
+bool TControl::SetEvent(const std::wstring& name, TNotifyEvent handler) {
+  if (name == L"OnClick") {
+    OnClick = std::move(handler);
+    return true;
+  }
+  return TComponent::SetEvent(name, std::move(handler));
+}
+
+void TControl::RegisterControlClass(const wchar_t* className, UINT classStyle, LPCWSTR cursor) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) return;
+  wc.cbSize = sizeof(wc);
+  wc.style = classStyle;
+  wc.lpfnWndProc = OwnClassProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, cursor ? cursor : IDC_ARROW);
+  wc.hbrBackground = nullptr;
+  wc.lpszClassName = className;
+  RegisterClassExW(&wc);
+}
+
+HWND TControl::CreateOwnWindow(const wchar_t* className, DWORD style, DWORD exStyle,
+                               HWND parentWindow, const RECT& b) {
+  HMENU id = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId_)) : nullptr;
+  return CreateWindowExW(exStyle, className, caption_.c_str(), style, b.left, b.top,
+                         b.right - b.left, b.bottom - b.top, parentWindow, id,
+                         GetModuleHandleW(nullptr), this);
+}
+
+HWND TControl::CreateSystemWindow(const wchar_t* className, DWORD style, DWORD exStyle,
+                                  HWND parentWindow, const RECT& b) {
+  HWND hwnd = CreateWindowExW(exStyle, className, caption_.c_str(), style, b.left, b.top,
+                              b.right - b.left, b.bottom - b.top, parentWindow,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId_)),
+                              GetModuleHandleW(nullptr), nullptr);
+  if (hwnd) {
+    Attach(hwnd);
+    subclassed_ = SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  }
+  return hwnd;
+}
+
+LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) { return DefaultProc(msg, wp, lp); }
+
+LRESULT TControl::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
+  if (subclassed_) return DefSubclassProc(hwnd_.get(), msg, wp, lp);
+  return DefWindowProcW(hwnd_.get(), msg, wp, lp);
+}
+
+LRESULT CALLBACK TControl::OwnClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  TControl* self = nullptr;
+  if (msg == WM_NCCREATE) {
+    self = static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    if (self) self->Attach(hwnd);
+  } else {
+    self = FromHandle(hwnd);
+  }
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    // Windows destroys child windows with their parent; the wrapper must not try again.
+    RemovePropW(hwnd, kControlProp);
+    self->hwnd_.release();
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  return Guarded([&] { return self->WndProc(msg, wp, lp); }, 0);
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                        DWORD_PTR ref) {
+  auto* self = reinterpret_cast<TControl*>(ref);
+  if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, SubclassProc, 0);
+    RemovePropW(hwnd, kControlProp);
+    self->subclassed_ = false;
+    self->hwnd_.release();
+    return DefSubclassProc(hwnd, msg, wp, lp);
+  }
+  return Guarded([&] { return self->WndProc(msg, wp, lp); }, 0);
+}
+
+}  // namespace vcl
