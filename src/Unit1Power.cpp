@@ -1,0 +1,147 @@
+#include "src/Unit1Power.h"
+
+#include <cstring>
+
+#include "lib/vcl/Dialogs.h"
+#include "lib/vcl/Handles.h"
+
+static_assert(sizeof(OSVERSIONINFOA) == 148, "the version query expects the 148-byte record");
+static_assert(sizeof(TOKEN_PRIVILEGES) == 16, "one privilege entry is 16 bytes");
+
+namespace {
+
+using SetSuspendStateFn = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
+
+BOOLEAN CallSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled) {
+  // System folder only: a powrprof.dll planted next to the program or in the current
+  // folder must never be loaded.
+  vcl::UniqueModule powrprof(
+      ::LoadLibraryExW(L"powrprof.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  if (!powrprof) return FALSE;
+  auto fn = reinterpret_cast<SetSuspendStateFn>(
+      reinterpret_cast<void*>(::GetProcAddress(powrprof.get(), "SetSuspendState")));
+  if (!fn) return FALSE;
+  return fn(hibernate, force, wakeupEventsDisabled);
+}
+
+// The token is closed through the seam, so that tests see it released.
+void CloseToken(HANDLE token) { PowerSeam().closeHandle(token); }
+using UniqueToken = vcl::UniqueHandle<HANDLE, CloseToken>;
+
+// No owner: the program may be ending. Topmost and foreground so that the
+// always-on-top main window cannot hide the failure.
+void ShowExitError(const wchar_t* failedCall) {
+  vcl::ShowMessageBox(nullptr, L"Exit Error", failedCall,
+                      MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+// Enables SeShutdownPrivilege in the own token; false after showing the failure.
+bool EnableShutdownPrivilege() {
+  PowerApi& api = PowerSeam();
+  DWORD returnLength = 0;
+  HANDLE rawToken = nullptr;
+  if (!api.openProcessToken(api.getCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                            &rawToken)) {
+    ShowExitError(L"OpenProcessToken() Failed");
+    return false;
+  }
+  UniqueToken token(rawToken);
+
+  TOKEN_PRIVILEGES request{};
+  if (!api.lookupPrivilegeValueA(nullptr, "SeShutdownPrivilege",
+                                 &request.Privileges[0].Luid)) {
+    ShowExitError(L"LookupPrivilegeValue() Failed");
+    return false;
+  }
+  request.PrivilegeCount = 1;
+  request.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+
+  TOKEN_PRIVILEGES previous{};
+  // The result says nothing about whether the privilege was granted: a success
+  // leaves ERROR_NOT_ALL_ASSIGNED when the account lacks it, so the last error decides.
+  api.adjustTokenPrivileges(token.get(), FALSE, &request, sizeof request, &previous,
+                            &returnLength);
+  if (api.getLastError() != ERROR_SUCCESS) {
+    ShowExitError(L"AdjustTokenPrivileges() Failed");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PowerApi SystemPowerApi() {
+  PowerApi api;
+  api.getVersionExA = [](OSVERSIONINFOA* info) { return ::GetVersionExA(info); };
+  api.getCurrentProcess = [] { return ::GetCurrentProcess(); };
+  api.openProcessToken = [](HANDLE process, DWORD access, HANDLE* token) {
+    return ::OpenProcessToken(process, access, token);
+  };
+  api.lookupPrivilegeValueA = [](const char* system, const char* name, LUID* luid) {
+    return ::LookupPrivilegeValueA(system, name, luid);
+  };
+  api.adjustTokenPrivileges = [](HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newState,
+                                 DWORD length, TOKEN_PRIVILEGES* previousState,
+                                 DWORD* returnLength) {
+    return ::AdjustTokenPrivileges(token, disableAll, newState, length, previousState,
+                                   returnLength);
+  };
+  api.getLastError = [] { return ::GetLastError(); };
+  api.exitWindowsEx = [](UINT flags, DWORD reason) { return ::ExitWindowsEx(flags, reason); };
+  api.setSystemPowerState = [](BOOL suspend, BOOL force) {
+    return ::SetSystemPowerState(suspend, force);
+  };
+  api.setSuspendState = CallSetSuspendState;
+  api.closeHandle = [](HANDLE handle) { return ::CloseHandle(handle); };
+  return api;
+}
+
+PowerApi& PowerSeam() {
+  static PowerApi api = SystemPowerApi();
+  return api;
+}
+
+std::string GetWindowsVersionText() {
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (!PowerSeam().getVersionExA(&info)) return std::string();
+
+  std::string platform;
+  switch (info.dwPlatformId) {
+    case VER_PLATFORM_WIN32s: platform = "Win32s"; break;
+    case VER_PLATFORM_WIN32_WINDOWS: platform = "Windows 95"; break;
+    case VER_PLATFORM_WIN32_NT: platform = "Windows NT"; break;
+    default: break;
+  }
+  // The service-pack text need not end in a NUL when it fills the whole array.
+  const std::string servicePack(info.szCSDVersion,
+                                strnlen(info.szCSDVersion, sizeof info.szCSDVersion));
+  return platform + " Version " + std::to_string(info.dwMajorVersion) + "." +
+         std::to_string(info.dwMinorVersion) + "\r\n (Build " +
+         std::to_string(info.dwBuildNumber) + ": " + servicePack + ")";
+}
+
+void PerformPowerAction(int action) {
+  const std::string version = GetWindowsVersionText();
+  if (version.compare(0, 10, "Windows NT") == 0 && !EnableShutdownPrivilege()) return;
+
+  PowerApi& api = PowerSeam();
+  switch (action) {
+    case kActionPowerOff:
+      if (!api.exitWindowsEx(EWX_POWEROFF | EWX_FORCEIFHUNG, 0))
+        ShowExitError(L"ExitWindowsEx() Failed");
+      break;
+    case kActionRestart:
+      if (!api.exitWindowsEx(EWX_REBOOT | EWX_FORCEIFHUNG, 0))
+        ShowExitError(L"ExitWindowsEx() Failed");
+      break;
+    case kActionHibernate:
+      // SetSuspendState is the documented call for hibernation where the older one is
+      // refused; the user hears of a failure only when both refuse.
+      if (!api.setSystemPowerState(FALSE, FALSE) && !api.setSuspendState(TRUE, FALSE, FALSE))
+        ShowExitError(L"SetSystemPowerState() Failed");
+      break;
+    default:
+      break;
+  }
+}

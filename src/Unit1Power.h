@@ -1,0 +1,45 @@
+// The power routines of Unit1: describe the running Windows and ask it to power off,
+// restart or hibernate. Every Windows call goes through PowerSeam() so that tests can
+// stand in for the system; the program uses the real functions.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// Action codes passed to PerformPowerAction.
+constexpr int kActionPowerOff = 1;
+constexpr int kActionRestart = 2;
+constexpr int kActionHibernate = 3;
+
+struct PowerApi {
+  std::function<BOOL(OSVERSIONINFOA* info)> getVersionExA;
+  std::function<HANDLE()> getCurrentProcess;
+  std::function<BOOL(HANDLE process, DWORD access, HANDLE* token)> openProcessToken;
+  std::function<BOOL(const char* system, const char* name, LUID* luid)> lookupPrivilegeValueA;
+  std::function<BOOL(HANDLE token, BOOL disableAll, TOKEN_PRIVILEGES* newState, DWORD length,
+                     TOKEN_PRIVILEGES* previousState, DWORD* returnLength)>
+      adjustTokenPrivileges;
+  std::function<DWORD()> getLastError;
+  std::function<BOOL(UINT flags, DWORD reason)> exitWindowsEx;
+  std::function<BOOL(BOOL suspend, BOOL force)> setSystemPowerState;
+  // SetSuspendState of powrprof.dll, loaded from the system folder for each call;
+  // FALSE when the library or the function cannot be had.
+  std::function<BOOLEAN(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled)>
+      setSuspendState;
+  std::function<BOOL(HANDLE handle)> closeHandle;
+};
+
+// The table in force. Tests assign their own functions and restore it afterwards.
+PowerApi& PowerSeam();
+// The real Windows functions.
+PowerApi SystemPowerApi();
+
+// "Windows NT Version 6.1\r\n (Build 7601: Service Pack 1)", in the ANSI code page;
+// empty when the version query fails.
+std::string GetWindowsVersionText();
+
+// Requests the action (kAction*; any other code requests nothing), on the NT family
+// after enabling the shutdown privilege. Failures are shown in a box; always returns.
+void PerformPowerAction(int action);
