@@ -37,9 +37,11 @@ class TApplication : public TComponent {
   void Run();
   // Handles the messages waiting now, then returns (tests).
   void ProcessMessages();
-  // Posts the quit message and returns at once.
+  // Posts the quit message and returns at once; Terminated() is true from then on.
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // Tests run several forms in one process.
+  void ResetTerminated() { terminated_ = false; }
 
   // Minimising the main form minimises the application: its windows hide with the
   // taskbar button iconic; the listeners (the tray icon) are told afterwards.
@@ -51,6 +53,10 @@ class TApplication : public TComponent {
   void BringToFront();
   void AddMinimizeListener(std::function<void()> listener);
   void AddRestoreListener(std::function<void()> listener);
+
+  // A box owned by the application window. The stay-on-top form would cover it, so
+  // while it is open the form is disabled and loses its topmost place.
+  int MessageBoxOwned(const std::wstring& text, const std::wstring& caption, UINT style);
 
   // The default error handler: the message with ErrorBoxText's full stop rule, in a
   // box captioned with the title, error icon, OK, owned by the application window.

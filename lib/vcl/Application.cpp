@@ -1,0 +1,251 @@
+#include "lib/vcl/Application.h"
+
+#include <commctrl.h>
+
+#include <memory>
+
+#include "lib/rtl/FormatSettings.h"
+#include "lib/rtl/SysUtils.h"
+#include "lib/vcl/Dialogs.h"
+#include "lib/vcl/Forms.h"
+
+namespace vcl {
+
+namespace {
+const wchar_t kAppClass[] = L"TApplication";
+
+std::wstring MessageOf(const std::exception& error) {
+  if (auto* e = dynamic_cast<const rtl::Exception*>(&error)) return e->Message();
+  const char* what = error.what();
+  return std::wstring(what, what + strlen(what));
+}
+
+bool StartedMinimized() {
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  GetStartupInfoW(&si);
+  if (!(si.dwFlags & STARTF_USESHOWWINDOW)) return false;
+  switch (si.wShowWindow) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+TApplication* Application() {
+  static std::unique_ptr<TApplication> app = std::make_unique<TApplication>();
+  return app.get();
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+  ExceptionHandler() = [this](const std::exception& error) { ShowException(error); };
+}
+
+TApplication::~TApplication() {
+  // Forms and their components go before the window that owns them.
+  while (!Components().empty()) delete Components().back();
+  ExceptionHandler() = nullptr;
+}
+
+void TApplication::Initialize() {
+  if (hwnd_) return;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kAppClass;
+  RegisterClassExW(&wc);
+  // A window of no size that carries the taskbar button and owns the main form, so the
+  // form itself stays off the taskbar and boxes owned by it stay with the program.
+  HWND hwnd = CreateWindowExW(0, kAppClass, title_.c_str(),
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                              0, 0, nullptr, nullptr, wc.hInstance, this);
+  if (!hwnd) throw rtl::Exception(L"cannot create the application window");
+  hwnd_.reset(hwnd);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // No size, but a proper caption bar would still show: keep the popup bare.
+  SetWindowLongPtrW(hwnd, GWL_STYLE, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void TApplication::SetTitle(const std::wstring& title) {
+  title_ = title;
+  if (hwnd_) SetWindowTextW(hwnd_.get(), title_.c_str());
+}
+
+void TApplication::SetIcon(HICON icon) {
+  if (!hwnd_) return;
+  SendMessageW(hwnd_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(hwnd_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+void TApplication::SetMainForm(TForm* form) {
+  if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::Run() {
+  if (mainForm_) {
+    if (StartedMinimized()) {
+      mainForm_->HandleNeeded();
+      Minimize();
+    } else {
+      ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
+      mainForm_->Show();
+    }
+  }
+  MSG msg;
+  while (!terminated_) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    if (mainForm_ && mainForm_->PreTranslateMessage(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  terminated_ = true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      break;
+    }
+    if (mainForm_ && mainForm_->PreTranslateMessage(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::Minimize() {
+  if (minimized_) return;
+  minimized_ = true;
+  HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
+  if (form) {
+    focusBeforeMinimize_ = GetFocus();
+    if (focusBeforeMinimize_ && !IsChild(form, focusBeforeMinimize_)) focusBeforeMinimize_ = nullptr;
+    // Windows hides owned windows with their minimised owner; Wine does not.
+    ShowWindow(form, SW_HIDE);
+  }
+  ShowWindow(hwnd_.get(), SW_MINIMIZE);
+  for (auto& listener : minimizeListeners_) listener();
+}
+
+void TApplication::Restore() {
+  if (!minimized_) return;
+  minimized_ = false;
+  ShowWindow(hwnd_.get(), SW_RESTORE);
+  if (mainForm_ && mainForm_->Handle()) {
+    HWND form = mainForm_->Handle();
+    if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
+    ShowWindow(form, SW_SHOW);
+    mainForm_->RestoreTopmost();
+    if (focusBeforeMinimize_ && IsWindow(focusBeforeMinimize_)) ::SetFocus(focusBeforeMinimize_);
+  }
+  for (auto& listener : restoreListeners_) listener();
+}
+
+void TApplication::BringToFront() {
+  HWND target = mainForm_ && mainForm_->Handle() && IsWindowVisible(mainForm_->Handle())
+                    ? mainForm_->Handle()
+                    : hwnd_.get();
+  SetForegroundWindow(target);
+}
+
+void TApplication::AddMinimizeListener(std::function<void()> listener) {
+  minimizeListeners_.push_back(std::move(listener));
+}
+
+void TApplication::AddRestoreListener(std::function<void()> listener) {
+  restoreListeners_.push_back(std::move(listener));
+}
+
+int TApplication::MessageBoxOwned(const std::wstring& text, const std::wstring& caption, UINT style) {
+  HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
+  const bool lift = form && mainForm_->StayOnTop() && IsWindowVisible(form);
+  const bool enabled = form && IsWindowEnabled(form);
+  if (lift) {
+    SetWindowPos(form, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (enabled) EnableWindow(form, FALSE);
+  int result = ShowMessageBox(hwnd_.get(), text, caption, style);
+  if (enabled) EnableWindow(form, TRUE);
+  if (lift) {
+    mainForm_->RestoreTopmost();
+    SetActiveWindow(form);
+  }
+  return result;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  MessageBoxOwned(rtl::ErrorBoxText(MessageOf(error)), title_, MB_OK | MB_ICONERROR);
+}
+
+LRESULT CALLBACK TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  try {
+    return self->HandleMessage(msg, wp, lp);
+  } catch (const std::exception& error) {
+    self->ShowException(error);
+    return 0;
+  }
+}
+
+LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND hwnd = hwnd_.get();
+  switch (msg) {
+    case WM_SYSCOMMAND:
+      switch (wp & 0xFFF0) {
+        case SC_MINIMIZE:
+          Minimize();
+          return 0;
+        case SC_RESTORE:
+          Restore();
+          return 0;
+        case SC_CLOSE:
+          if (mainForm_ && mainForm_->Handle()) PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_ACTIVATE:
+      // Clicking the taskbar button activates this window: hand it to the form.
+      if (LOWORD(wp) != WA_INACTIVE && mainForm_ && mainForm_->Handle() &&
+          IsWindowVisible(mainForm_->Handle())) {
+        SetActiveWindow(mainForm_->Handle());
+        return 0;
+      }
+      break;
+    case WM_SETTINGCHANGE:
+      rtl::RefreshFormatSettings();
+      break;
+    case WM_CLOSE:
+      if (mainForm_ && mainForm_->Handle()) PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
+      return 0;
+    case WM_ENDSESSION:
+      if (wp) Terminate();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace vcl

@@ -1,0 +1,306 @@
+#include "lib/vcl/FormReader.h"
+
+#include <windows.h>
+
+#include <cwctype>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "lib/vcl/Forms.h"
+
+namespace vcl {
+
+namespace {
+
+std::map<std::wstring, ComponentFactory>& Registry() {
+  static std::map<std::wstring, ComponentFactory> registry;
+  return registry;
+}
+
+class Reader {
+ public:
+  Reader(TForm& form, const std::wstring& text) : form_(form), text_(text) {}
+
+  void Read() {
+    SkipSpace();
+    std::wstring name, className;
+    ReadHeader(name, className);
+    form_.SetName(name);
+    classNames_[name] = className;
+    form_.BeginLoading();
+    ReadBody(&form_, &form_);
+    SkipSpace();
+    if (pos_ < text_.size()) Fail(L"text after the final 'end'");
+    BindFields();
+    for (TComponent* c : created_) c->Loaded();
+    form_.Loaded();
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::wstring& what) const {
+    throw EFormError(L"Form description, line " + rtl::IntToStr(static_cast<std::int32_t>(line_)) +
+                     L": " + what);
+  }
+
+  void SkipSpace() {
+    while (pos_ < text_.size()) {
+      wchar_t c = text_[pos_];
+      if (c == L'\n') {
+        ++line_;
+        ++pos_;
+      } else if (c == L' ' || c == L'\t' || c == L'\r' || c == 0xFEFF) {
+        ++pos_;
+      } else if (c == L'/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == L'/') {
+        while (pos_ < text_.size() && text_[pos_] != L'\n') ++pos_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  static bool IdentStart(wchar_t c) { return std::iswalpha(c) || c == L'_'; }
+  static bool IdentChar(wchar_t c) { return std::iswalnum(c) || c == L'_' || c == L'.'; }
+
+  std::wstring ReadIdent() {
+    SkipSpace();
+    if (pos_ >= text_.size() || !IdentStart(text_[pos_])) Fail(L"a name is expected");
+    size_t start = pos_;
+    while (pos_ < text_.size() && IdentChar(text_[pos_])) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+
+  void Expect(wchar_t c) {
+    SkipSpace();
+    if (pos_ >= text_.size() || text_[pos_] != c) Fail(std::wstring(L"'") + c + L"' is expected");
+    ++pos_;
+  }
+
+  bool PeekWord(const wchar_t* word) {
+    SkipSpace();
+    size_t n = wcslen(word);
+    if (text_.compare(pos_, n, word) != 0) return false;
+    return pos_ + n >= text_.size() || !IdentChar(text_[pos_ + n]);
+  }
+
+  void ReadHeader(std::wstring& name, std::wstring& className) {
+    if (!PeekWord(L"object")) Fail(L"'object' is expected");
+    pos_ += 6;
+    name = ReadIdent();
+    Expect(L':');
+    className = ReadIdent();
+  }
+
+  TPropValue ReadValue() {
+    SkipSpace();
+    if (pos_ >= text_.size()) Fail(L"a value is expected");
+    wchar_t c = text_[pos_];
+    TPropValue v;
+    if (c == L'-' || std::iswdigit(c)) {
+      size_t start = pos_++;
+      while (pos_ < text_.size() && std::iswdigit(text_[pos_])) ++pos_;
+      std::wstring digits = text_.substr(start, pos_ - start);
+      if (digits == L"-") Fail(L"a number is expected");
+      v.kind = TPropValue::Kind::Integer;
+      v.integer = std::stoll(digits);
+      return v;
+    }
+    if (c == L'\'' || c == L'#') {
+      v.kind = TPropValue::Kind::String;
+      v.text = ReadString();
+      return v;
+    }
+    if (c == L'[') {
+      ++pos_;
+      v.kind = TPropValue::Kind::Set;
+      SkipSpace();
+      if (pos_ < text_.size() && text_[pos_] == L']') {
+        ++pos_;
+        return v;
+      }
+      for (;;) {
+        v.items.push_back(ReadIdent());
+        SkipSpace();
+        if (pos_ < text_.size() && text_[pos_] == L',') {
+          ++pos_;
+          continue;
+        }
+        Expect(L']');
+        return v;
+      }
+    }
+    if (c == L'{') {
+      ++pos_;
+      v.kind = TPropValue::Kind::Binary;
+      std::wstring hex;
+      for (;;) {
+        SkipSpace();
+        if (pos_ >= text_.size()) Fail(L"'}' is expected");
+        wchar_t h = text_[pos_++];
+        if (h == L'}') break;
+        if (!std::iswxdigit(h)) Fail(L"a hexadecimal digit is expected");
+        hex.push_back(h);
+      }
+      if (hex.size() % 2) Fail(L"an odd number of hexadecimal digits");
+      for (size_t i = 0; i < hex.size(); i += 2) {
+        v.bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      }
+      return v;
+    }
+    if (IdentStart(c)) {
+      v.kind = TPropValue::Kind::Ident;
+      v.text = ReadIdent();
+      return v;
+    }
+    Fail(L"a value is expected");
+  }
+
+  std::wstring ReadString() {
+    std::wstring out;
+    for (;;) {
+      SkipSpace();
+      if (pos_ < text_.size() && text_[pos_] == L'\'') {
+        ++pos_;
+        for (;;) {
+          if (pos_ >= text_.size() || text_[pos_] == L'\n') Fail(L"unterminated text");
+          wchar_t ch = text_[pos_++];
+          if (ch == L'\'') {
+            if (pos_ < text_.size() && text_[pos_] == L'\'') {
+              out.push_back(L'\'');
+              ++pos_;
+              continue;
+            }
+            break;
+          }
+          out.push_back(ch);
+        }
+      } else if (pos_ < text_.size() && text_[pos_] == L'#') {
+        ++pos_;
+        size_t start = pos_;
+        while (pos_ < text_.size() && std::iswdigit(text_[pos_])) ++pos_;
+        if (start == pos_) Fail(L"a character code is expected after '#'");
+        long code = std::stol(text_.substr(start, pos_ - start));
+        if (code < 0 || code > 0xFFFF) Fail(L"character code out of range");
+        out.push_back(static_cast<wchar_t>(code));
+      } else {
+        break;
+      }
+      // Pieces may follow directly ('a'#13'b') or joined with '+'.
+      SkipSpace();
+      if (pos_ < text_.size() && text_[pos_] == L'+') ++pos_;
+      SkipSpace();
+      if (pos_ >= text_.size() || (text_[pos_] != L'\'' && text_[pos_] != L'#')) break;
+    }
+    return out;
+  }
+
+  void ReadBody(TComponent* component, TControl* container) {
+    for (;;) {
+      SkipSpace();
+      if (pos_ >= text_.size()) Fail(L"'end' is expected");
+      if (PeekWord(L"end")) {
+        pos_ += 3;
+        return;
+      }
+      if (PeekWord(L"object")) {
+        ReadChild(container);
+        continue;
+      }
+      std::wstring prop = ReadIdent();
+      int propLine = line_;
+      Expect(L'=');
+      TPropValue value = ReadValue();
+      Apply(component, prop, value, propLine);
+    }
+  }
+
+  void Apply(TComponent* component, const std::wstring& prop, const TPropValue& value, int propLine) {
+    int saved = line_;
+    line_ = propLine;
+    try {
+      if (prop.size() > 2 && prop.compare(0, 2, L"On") == 0 && value.kind == TPropValue::Kind::Ident) {
+        TNotifyEvent handler = form_.FindMethod(value.text);
+        if (!handler) Fail(L"unknown handler " + value.text);
+        if (!component->SetEvent(prop, handler)) {
+          Fail(L"unknown event " + prop + L" of " + component->Name());
+        }
+      } else if (!component->SetProperty(prop, value)) {
+        Fail(L"unknown property " + prop + L" of " + component->Name() + L" (" +
+             classNames_[component->Name()] + L")");
+      }
+    } catch (const EFormError&) {
+      throw;
+    } catch (const rtl::Exception& e) {
+      Fail(L"bad value of " + prop + L": " + e.Message());
+    }
+    line_ = saved;
+  }
+
+  void ReadChild(TControl* container) {
+    int headerLine = line_;
+    std::wstring name, className;
+    ReadHeader(name, className);
+    auto it = Registry().find(className);
+    if (it == Registry().end()) {
+      line_ = headerLine;
+      Fail(L"unknown component class " + className);
+    }
+    if (classNames_.count(name)) Fail(L"a second component named " + name);
+    TComponent* component = it->second(&form_);
+    component->SetName(name);
+    component->BeginLoading();
+    classNames_[name] = className;
+    created_.push_back(component);
+    auto* control = dynamic_cast<TControl*>(component);
+    if (control) control->SetParent(container);
+    ReadBody(component, control ? control : container);
+  }
+
+  void BindFields() {
+    std::map<std::wstring, TComponent*> byName;
+    for (TComponent* c : created_) byName[c->Name()] = c;
+    int number = 0;
+    for (const TForm::Field& field : form_.PublishedFields()) {
+      ++number;
+      auto it = byName.find(field.name);
+      if (it == byName.end()) Fail(std::wstring(L"no component for the field ") + field.name);
+      if (classNames_[field.name] != field.className) {
+        Fail(std::wstring(L"the field ") + field.name + L" is a " + field.className + L", not a " +
+             classNames_[field.name]);
+      }
+      *field.slot = it->second;
+      // The control ID is the field's number, so tools can find each control.
+      if (auto* control = dynamic_cast<TControl*>(it->second)) control->SetControlId(number);
+    }
+  }
+
+  TForm& form_;
+  const std::wstring& text_;
+  size_t pos_ = 0;
+  int line_ = 1;
+  std::map<std::wstring, std::wstring> classNames_;
+  std::vector<TComponent*> created_;
+};
+
+}  // namespace
+
+void RegisterComponentClass(const std::wstring& className, ComponentFactory factory) {
+  Registry()[className] = std::move(factory);
+}
+
+void ReadForm(TForm& form, const std::wstring& description) {
+  RegisterStandardComponentClasses();
+  Reader(form, description).Read();
+}
+
+std::wstring Utf8ToWide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                              static_cast<int>(utf8.size()), nullptr, 0);
+  if (n <= 0) throw EFormError(L"Form description: not valid UTF-8");
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+}  // namespace vcl

@@ -1,0 +1,250 @@
+#include "lib/vcl/Forms.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "lib/rtl/SysUtils.h"
+#include "lib/vcl/Application.h"
+#include "lib/vcl/FormReader.h"
+#include "lib/vcl/StdCtrls.h"
+
+namespace vcl {
+
+namespace {
+bool NoModifiers() {
+  return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+}  // namespace
+
+TForm::TForm(TComponent* owner) : TControl(owner) {}
+
+TForm::~TForm() {
+  if (Application()->MainForm() == this) Application()->SetMainForm(nullptr);
+}
+
+void TForm::CreateFromResource(const wchar_t* resourceName) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC res = FindResourceW(module, resourceName, MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HGLOBAL data = res ? LoadResource(module, res) : nullptr;
+  const void* bytes = data ? LockResource(data) : nullptr;
+  if (!bytes) throw EFormError(std::wstring(L"Form description ") + resourceName + L" is missing");
+  DWORD size = SizeofResource(module, res);
+  CreateFromText(std::string(static_cast<const char*>(bytes), size));
+}
+
+void TForm::CreateFromText(const std::string& utf8Description) {
+  Application()->SetMainForm(this);
+  ReadForm(*this, Utf8ToWide(utf8Description));
+  HandleNeeded();
+  FireEvent(OnCreate, this);
+}
+
+bool TForm::SetProperty(const std::wstring& name, const TPropValue& v) {
+  if (name == L"ClientWidth") {
+    clientWidth_ = v.AsInt();
+  } else if (name == L"ClientHeight") {
+    clientHeight_ = v.AsInt();
+  } else if (name == L"BorderStyle") {
+    const std::wstring& s = v.AsIdent();
+    if (s == L"bsSingle") sizeable_ = false;
+    else if (s == L"bsSizeable") sizeable_ = true;
+    else throw rtl::Exception(L"unsupported border style " + s);
+  } else if (name == L"BorderIcons") {
+    if (v.kind != TPropValue::Kind::Set) throw rtl::Exception(L"expected a set");
+    minimizeBox_ = maximizeBox_ = false;
+    for (const auto& item : v.items) {
+      if (item == L"biMinimize") minimizeBox_ = true;
+      else if (item == L"biMaximize") maximizeBox_ = true;
+      else if (item != L"biSystemMenu") throw rtl::Exception(L"unknown border icon " + item);
+    }
+  } else if (name == L"FormStyle") {
+    const std::wstring& s = v.AsIdent();
+    if (s == L"fsStayOnTop") stayOnTop_ = true;
+    else if (s == L"fsNormal") stayOnTop_ = false;
+    else throw rtl::Exception(L"unsupported form style " + s);
+  } else if (name == L"ActiveControl") {
+    activeControlName_ = v.AsIdent();
+  } else if (name == L"Color") {
+    if (v.AsIdent() != L"clBtnFace") throw rtl::Exception(L"only clBtnFace is supported");
+  } else if (name == L"Icon") {
+    v.AsIdent();  // the program icon resource; see HandleCreated
+  } else if (name == L"DefaultMonitor" || name == L"Position") {
+    v.AsIdent();
+  } else if (name == L"OldCreateOrder" || name == L"Scaled") {
+    v.AsBool();
+  } else if (name == L"PixelsPerInch" || name == L"TextHeight") {
+    v.AsInt();
+  } else {
+    return TControl::SetProperty(name, v);
+  }
+  return true;
+}
+
+bool TForm::SetEvent(const std::wstring& name, TNotifyEvent handler) {
+  if (name == L"OnCreate") {
+    OnCreate = std::move(handler);
+    return true;
+  }
+  return TControl::SetEvent(name, std::move(handler));
+}
+
+HWND TForm::CreateHandle(HWND, const RECT&) {
+  const wchar_t* className = L"TForm1";
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (!GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) RegisterControlClass(className, 0, IDC_ARROW);
+
+  DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  if (minimizeBox_) style |= WS_MINIMIZEBOX;
+  if (maximizeBox_) style |= WS_MAXIMIZEBOX;
+  if (sizeable_) style |= WS_THICKFRAME;
+  DWORD exStyle = WS_EX_CONTROLPARENT | (stayOnTop_ ? WS_EX_TOPMOST : 0);
+  RECT r{0, 0, Scale(clientWidth_), Scale(clientHeight_)};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  RECT bounds{Scale(Left()), Scale(Top()), Scale(Left()) + (r.right - r.left),
+              Scale(Top()) + (r.bottom - r.top)};
+  // Owned by the application window: no taskbar button of its own.
+  return CreateOwnWindow(className, style, exStyle, Application()->Handle(), bounds);
+}
+
+void TForm::HandleCreated() {
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+  if (icon) {
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+  CreateChildWindows();
+  for (TComponent* c : Components()) {
+    if (c->Name() == activeControlName_) activeControl_ = dynamic_cast<TControl*>(c);
+  }
+}
+
+void TForm::CreateChildWindows() {
+  for (TComponent* c : Components()) {
+    if (auto* control = dynamic_cast<TControl*>(c)) control->HandleNeeded();
+  }
+  ApplyTabOrder(this);
+  for (TComponent* c : Components()) {
+    if (auto* box = dynamic_cast<TGroupBox*>(c)) ApplyTabOrder(box);
+  }
+  AddHints();
+}
+
+void TForm::ApplyTabOrder(TControl* container) {
+  std::vector<TControl*> ordered;
+  for (TComponent* c : Components()) {
+    auto* control = dynamic_cast<TControl*>(c);
+    if (control && control->Parent() == container && control->TabOrder() >= 0) ordered.push_back(control);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  // The dialog manager walks child windows in Z order.
+  HWND after = HWND_TOP;
+  for (TControl* control : ordered) {
+    SetWindowPos(control->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = control->Handle();
+  }
+}
+
+void TForm::AddHints() {
+  tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                 GetModuleHandleW(nullptr), nullptr));
+  if (!tooltip_) return;
+  for (TComponent* c : Components()) {
+    auto* control = dynamic_cast<TControl*>(c);
+    if (!control || !control->ShowHint() || control->Hint().empty() || !control->Handle()) continue;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = Handle();
+    ti.uId = reinterpret_cast<UINT_PTR>(control->Handle());
+    ti.lpszText = const_cast<wchar_t*>(control->Hint().c_str());
+    SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+}
+
+void TForm::Show() {
+  HandleNeeded();
+  ShowWindow(Handle(), SW_SHOWNORMAL);
+  RestoreTopmost();
+  SetForegroundWindow(Handle());
+  if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
+  UpdateWindow(Handle());
+}
+
+void TForm::RestoreTopmost() {
+  if (stayOnTop_ && Handle()) {
+    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+TControl* TForm::CancelControl() const {
+  for (TComponent* c : Components()) {
+    auto* button = dynamic_cast<TButton*>(c);
+    if (button && button->Cancel() && button->CanFocus()) return button;
+  }
+  return nullptr;
+}
+
+bool TForm::PreTranslateMessage(MSG& msg) {
+  HWND form = Handle();
+  if (!form || (msg.hwnd != form && !IsChild(form, msg.hwnd))) return false;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+    // Esc presses the cancel button while it can take the focus; otherwise nothing.
+    if (NoModifiers()) {
+      if (auto* cancel = static_cast<TButton*>(CancelControl())) cancel->Click();
+    }
+    return true;
+  }
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    if (auto* button = dynamic_cast<TButton*>(FromHandle(GetFocus()))) button->Click();
+    return true;
+  }
+  return IsDialogMessageW(form, &msg) != FALSE;
+}
+
+LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (ReflectMessage(msg, wp, lp, result)) return result;
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(Handle(), &rc);
+      FillRect(reinterpret_cast<HDC>(wp), &rc, ButtonFaceBrush());
+      return 1;
+    }
+    case WM_SYSCOMMAND:
+      // Minimising the main window minimises the application (the tray takes over).
+      if ((wp & 0xFFF0) == SC_MINIMIZE && Application()->MainForm() == this) {
+        Application()->Minimize();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (Application()->MainForm() == this) {
+        Application()->Terminate();
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(Handle(), focus)) lastFocus_ = focus;
+      } else {
+        HWND target = lastFocus_ && IsWindow(lastFocus_) && IsWindowVisible(lastFocus_) ? lastFocus_
+                      : activeControl_ && activeControl_->CanFocus() ? activeControl_->Handle()
+                                                                     : nullptr;
+        if (target) ::SetFocus(target);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefaultProc(msg, wp, lp);
+}
+
+}  // namespace vcl

@@ -1,0 +1,429 @@
+#include "lib/vcl/StdCtrls.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+
+#include "lib/rtl/SysUtils.h"
+
+namespace vcl {
+
+HBRUSH ButtonFaceBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
+
+namespace {
+// Theme data for one window, closed at scope end.
+class ScopedTheme {
+ public:
+  ScopedTheme(HWND hwnd, const wchar_t* classes)
+      : theme_(IsAppThemed() ? OpenThemeData(hwnd, classes) : nullptr) {}
+  ~ScopedTheme() {
+    if (theme_) CloseThemeData(theme_);
+  }
+  ScopedTheme(const ScopedTheme&) = delete;
+  ScopedTheme& operator=(const ScopedTheme&) = delete;
+  HTHEME get() const { return theme_; }
+
+ private:
+  HTHEME theme_;
+};
+}  // namespace
+
+// ---------------------------------------------------------------- TLabel
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) {}
+
+bool TLabel::SetProperty(const std::wstring& name, const TPropValue& v) {
+  if (name == L"Alignment") {
+    const std::wstring& a = v.AsIdent();
+    if (a == L"taLeftJustify") alignment_ = TAlignment::LeftJustify;
+    else if (a == L"taRightJustify") alignment_ = TAlignment::RightJustify;
+    else if (a == L"taCenter") alignment_ = TAlignment::Center;
+    else throw rtl::Exception(L"unknown alignment " + a);
+    return true;
+  }
+  if (name == L"AutoSize") {
+    autoSize_ = v.AsBool();
+    return true;
+  }
+  return TControl::SetProperty(name, v);
+}
+
+void TLabel::Loaded() {
+  TControl::Loaded();
+  AdjustSize();
+}
+
+HWND TLabel::CreateHandle(HWND parentWindow, const RECT& bounds) {
+  DWORD align = alignment_ == TAlignment::RightJustify ? SS_RIGHT
+                : alignment_ == TAlignment::Center     ? SS_CENTER
+                                                       : SS_LEFT;
+  // SS_NOTIFY: the label receives the mouse, so its tooltip can show.
+  return CreateSystemWindow(L"STATIC", BaseStyle() | align | SS_NOPREFIX | SS_NOTIFY, 0,
+                            parentWindow, bounds);
+}
+
+void TLabel::CaptionChanged() { AdjustSize(); }
+
+void TLabel::AdjustSize() {
+  if (!autoSize_ || Loading()) return;
+  ScopedGetDC dc(Handle());
+  if (!dc.get()) return;
+  ScopedSelect font(dc.get(), FontHandle());
+  const std::wstring text = Caption().empty() ? std::wstring(L" ") : Caption();
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+  const int dpi = ScreenDpi();
+  const int width = MulDiv(r.right - r.left, 96, dpi);
+  const int height = MulDiv(r.bottom - r.top, 96, dpi);
+  int left = Left();
+  if (alignment_ == TAlignment::RightJustify) left = Left() + Width() - width;
+  if (width != Width() || height != Height() || left != Left()) {
+    SetBounds(left, Top(), width, height);
+    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+  }
+}
+
+bool TLabel::OnCtlColor(HDC dc, HBRUSH& brush) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  brush = ButtonFaceBrush();
+  return true;
+}
+
+// ---------------------------------------------------------------- TButton
+
+TButton::TButton(TComponent* owner) : TControl(owner) { SetTabStop(true); }
+
+bool TButton::SetProperty(const std::wstring& name, const TPropValue& v) {
+  if (name == L"Cancel") {
+    cancel_ = v.AsBool();
+    return true;
+  }
+  if (name == L"Default") {
+    v.AsBool();
+    return true;
+  }
+  return TControl::SetProperty(name, v);
+}
+
+HWND TButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
+  return CreateSystemWindow(L"BUTTON", BaseStyle() | BS_PUSHBUTTON, 0, parentWindow, bounds);
+}
+
+void TButton::Click() { FireEvent(OnClick, this); }
+
+bool TButton::OnCommand(WORD code) {
+  if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
+    Click();
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- TBitBtn
+
+TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
+
+bool TBitBtn::SetProperty(const std::wstring& name, const TPropValue& v) {
+  if (name == L"Kind") {
+    const std::wstring& kind = v.AsIdent();
+    if (kind != L"bkCancel") throw rtl::Exception(L"unsupported button kind " + kind);
+    cancel_ = true;
+    return true;
+  }
+  return TButton::SetProperty(name, v);
+}
+
+HWND TBitBtn::CreateHandle(HWND parentWindow, const RECT& bounds) {
+  return CreateSystemWindow(L"BUTTON", BaseStyle() | BS_OWNERDRAW, 0, parentWindow, bounds);
+}
+
+LRESULT TBitBtn::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (!hot_) {
+        hot_ = true;
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, Handle(), 0};
+        TrackMouseEvent(&tme);
+        InvalidateRect(Handle(), nullptr, FALSE);
+      }
+      break;
+    case WM_MOUSELEAVE:
+      hot_ = false;
+      InvalidateRect(Handle(), nullptr, FALSE);
+      break;
+    default:
+      break;
+  }
+  return DefaultProc(msg, wp, lp);
+}
+
+void TBitBtn::DrawCancelGlyph(HDC dc, const RECT& box, bool enabled) const {
+  // The stock cancel mark: a red cross, grey when the button is disabled.
+  const COLORREF colour = enabled ? RGB(200, 0, 0) : GetSysColor(COLOR_GRAYTEXT);
+  const int inset = Scale(3);
+  UniquePen pen(CreatePen(PS_SOLID, std::max(2, Scale(3)), colour));
+  ScopedSelect select(dc, pen.get());
+  MoveToEx(dc, box.left + inset, box.top + inset, nullptr);
+  LineTo(dc, box.right - inset, box.bottom - inset);
+  MoveToEx(dc, box.right - inset, box.top + inset, nullptr);
+  LineTo(dc, box.left + inset, box.bottom - inset);
+}
+
+bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
+  HDC dc = dis->hDC;
+  RECT rc = dis->rcItem;
+  const bool pressed = (dis->itemState & ODS_SELECTED) != 0;
+  const bool disabled = (dis->itemState & ODS_DISABLED) != 0;
+  const bool focused = (dis->itemState & ODS_FOCUS) != 0;
+
+  ScopedTheme theme(Handle(), L"BUTTON");
+  if (theme.get()) {
+    int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : hot_ ? PBS_HOT
+                : focused ? PBS_DEFAULTED : PBS_NORMAL;
+    if (IsThemeBackgroundPartiallyTransparent(theme.get(), BP_PUSHBUTTON, state)) {
+      FillRect(dc, &rc, ButtonFaceBrush());
+    }
+    DrawThemeBackground(theme.get(), dc, BP_PUSHBUTTON, state, &rc, nullptr);
+  } else {
+    FillRect(dc, &rc, ButtonFaceBrush());
+    DrawFrameControl(dc, &rc, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+  }
+
+  ScopedSelect font(dc, FontHandle());
+  const std::wstring& text = Caption();
+  RECT textRect{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  const int glyph = Scale(18);
+  const int spacing = Scale(4);
+  const int contentWidth = glyph + spacing + (textRect.right - textRect.left);
+  int x = rc.left + ((rc.right - rc.left) - contentWidth) / 2;
+  int yMid = (rc.top + rc.bottom) / 2;
+  if (pressed) {
+    x += 1;
+    yMid += 1;
+  }
+  if (cancel_) {
+    RECT g{x, yMid - glyph / 2, x + glyph, yMid - glyph / 2 + glyph};
+    DrawCancelGlyph(dc, g, !disabled);
+  }
+  RECT t{x + glyph + spacing, rc.top, rc.right, rc.bottom};
+  if (pressed) t.top += 2;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  if (focused && !(dis->itemState & ODS_NOFOCUSRECT)) {
+    RECT f = rc;
+    InflateRect(&f, -Scale(4), -Scale(4));
+    DrawFocusRect(dc, &f);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- TRadioButton
+
+TRadioButton::TRadioButton(TComponent* owner) : TControl(owner) {}
+
+bool TRadioButton::Checked() const { return checked_; }
+
+void TRadioButton::SetChecked(bool checked) {
+  checked_ = checked;
+  if (Handle()) SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (checked) UncheckSiblings();
+}
+
+void TRadioButton::UncheckSiblings() {
+  if (!Owner()) return;
+  for (TComponent* c : Owner()->Components()) {
+    auto* other = dynamic_cast<TRadioButton*>(c);
+    if (other && other != this && other->Parent() == Parent() && other->checked_) {
+      other->checked_ = false;
+      if (other->Handle()) SendMessageW(other->Handle(), BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+}
+
+bool TRadioButton::SetProperty(const std::wstring& name, const TPropValue& v) {
+  if (name == L"Checked") {
+    SetChecked(v.AsBool());
+    return true;
+  }
+  return TControl::SetProperty(name, v);
+}
+
+HWND TRadioButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
+  // The first radio button of its container starts the group that arrow keys move in.
+  DWORD group = TabOrder() == 0 ? WS_GROUP : 0;
+  return CreateSystemWindow(L"BUTTON", (BaseStyle() & ~WS_TABSTOP) | BS_AUTORADIOBUTTON | group,
+                            0, parentWindow, bounds);
+}
+
+void TRadioButton::HandleCreated() {
+  // Only the checked button of a group is a tab stop; BM_SETCHECK keeps that up.
+  SendMessageW(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool TRadioButton::OnCommand(WORD code) {
+  if (code != BN_CLICKED) return false;
+  const bool now = SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  if (now && !checked_) {
+    checked_ = true;
+    UncheckSiblings();
+    if (!Loading()) FireEvent(OnClick, this);
+  }
+  return true;
+}
+
+bool TRadioButton::OnCtlColor(HDC dc, HBRUSH& brush) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  brush = ButtonFaceBrush();
+  return true;
+}
+
+// ---------------------------------------------------------------- TGroupBox
+
+TGroupBox::TGroupBox(TComponent* owner) : TControl(owner) {}
+
+HWND TGroupBox::CreateHandle(HWND parentWindow, const RECT& bounds) {
+  return CreateSystemWindow(L"BUTTON", (BaseStyle() & ~WS_TABSTOP) | BS_GROUPBOX | WS_CLIPCHILDREN,
+                            WS_EX_CONTROLPARENT, parentWindow, bounds);
+}
+
+bool TGroupBox::OnCtlColor(HDC dc, HBRUSH& brush) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  brush = ButtonFaceBrush();
+  return true;
+}
+
+LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (ReflectMessage(msg, wp, lp, result)) return result;
+  switch (msg) {
+    case WM_NCHITTEST:
+      // A group box is normally transparent to the mouse; this one takes clicks.
+      return HTCLIENT;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      pressed_ = true;
+      SetCapture(Handle());
+      return 0;
+    case WM_LBUTTONUP: {
+      if (!pressed_) return 0;
+      pressed_ = false;
+      ReleaseCapture();
+      POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      RECT rc;
+      GetClientRect(Handle(), &rc);
+      if (PtInRect(&rc, pt)) FireEvent(OnClick, this);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      pressed_ = false;
+      break;
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(Handle(), &rc);
+      FillRect(reinterpret_cast<HDC>(wp), &rc, ButtonFaceBrush());
+      return 1;
+    }
+    default:
+      break;
+  }
+  return DefaultProc(msg, wp, lp);
+}
+
+// ---------------------------------------------------------------- TTimer
+
+namespace {
+const wchar_t kTimerClass[] = L"TTimerWindow";
+constexpr UINT_PTR kTimerId = 1;
+}  // namespace
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (!GetClassInfoExW(GetModuleHandleW(nullptr), kTimerClass, &wc)) {
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kTimerClass;
+    RegisterClassExW(&wc);
+  }
+  window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr));
+  if (!window_) throw rtl::Exception(L"cannot create a timer window");
+  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TTimer::~TTimer() {
+  if (window_) {
+    KillTimer(window_.get(), kTimerId);
+    SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+  }
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Update();
+}
+
+void TTimer::SetInterval(UINT ms) {
+  if (ms == interval_) return;
+  interval_ = ms;
+  Update();
+}
+
+void TTimer::Update() {
+  if (!window_ || Loading()) return;
+  KillTimer(window_.get(), kTimerId);
+  if (enabled_ && interval_ > 0 && OnTimer) SetTimer(window_.get(), kTimerId, interval_, nullptr);
+}
+
+bool TTimer::SetProperty(const std::wstring& name, const TPropValue& v) {
+  if (name == L"Enabled") {
+    enabled_ = v.AsBool();
+    return true;
+  }
+  if (name == L"Interval") {
+    int ms = v.AsInt();
+    if (ms < 0) throw rtl::Exception(L"negative interval");
+    interval_ = static_cast<UINT>(ms);
+    return true;
+  }
+  return TComponent::SetProperty(name, v);
+}
+
+bool TTimer::SetEvent(const std::wstring& name, TNotifyEvent handler) {
+  if (name == L"OnTimer") {
+    OnTimer = std::move(handler);
+    return true;
+  }
+  return TComponent::SetEvent(name, std::move(handler));
+}
+
+void TTimer::Loaded() {
+  TComponent::Loaded();
+  Update();
+}
+
+void TTimer::Tick() { FireEvent(OnTimer, this); }
+
+LRESULT CALLBACK TTimer::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && wp == kTimerId) {
+    auto* self = reinterpret_cast<TTimer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // A tick already queued when the timer was stopped must not run.
+    if (self && self->enabled_) self->Tick();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace vcl

@@ -1,0 +1,131 @@
+// Labels, buttons, radio buttons, group boxes, timers.
+#pragma once
+
+#include <windows.h>
+
+#include "lib/vcl/Controls.h"
+
+namespace vcl {
+
+// A static text that sizes itself to its caption; a right-justified one keeps its
+// right edge. Empty captions measure as one blank.
+class TLabel : public TControl {
+ public:
+  enum class TAlignment { LeftJustify, RightJustify, Center };
+  explicit TLabel(TComponent* owner);
+  TAlignment Alignment() const { return alignment_; }
+  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
+  bool OnCtlColor(HDC dc, HBRUSH& brush) override;
+  void Loaded() override;
+
+ protected:
+  HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
+  void CaptionChanged() override;
+
+ private:
+  void AdjustSize();
+  TAlignment alignment_ = TAlignment::LeftJustify;
+  bool autoSize_ = true;
+};
+
+class TButton : public TControl {
+ public:
+  explicit TButton(TComponent* owner);
+  // What Space, Enter and Esc do: the same as a click.
+  void Click();
+  bool Cancel() const { return cancel_; }
+  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
+  bool OnCommand(WORD code) override;
+
+ protected:
+  HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
+  bool cancel_ = false;
+};
+
+// A push button with a glyph left of its caption. Kind bkCancel gives the stock red
+// cross and makes Esc press it.
+class TBitBtn : public TButton {
+ public:
+  explicit TBitBtn(TComponent* owner);
+  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
+  bool OnDrawItem(DRAWITEMSTRUCT* dis) override;
+
+ protected:
+  HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void DrawCancelGlyph(HDC dc, const RECT& box, bool enabled) const;
+  bool hot_ = false;
+};
+
+// OnClick fires only when the user checks it: not when it is already checked, and not
+// while the form is being read.
+class TRadioButton : public TControl {
+ public:
+  explicit TRadioButton(TComponent* owner);
+  bool Checked() const;
+  void SetChecked(bool checked);
+  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
+  bool OnCommand(WORD code) override;
+  bool OnCtlColor(HDC dc, HBRUSH& brush) override;
+
+ protected:
+  HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
+  void HandleCreated() override;
+
+ private:
+  void UncheckSiblings();
+  bool checked_ = false;
+};
+
+// A frame with a caption that holds other controls; OnClick for a click in its free area.
+class TGroupBox : public TControl {
+ public:
+  explicit TGroupBox(TComponent* owner);
+  bool OnCtlColor(HDC dc, HBRUSH& brush) override;
+
+ protected:
+  HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+// Ticks every Interval ms while Enabled. Enabling starts a fresh interval; ticks are
+// messages of the loop, so one never interrupts a handler and at most one is pending.
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  UINT Interval() const { return interval_; }
+  void SetInterval(UINT ms);
+  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
+  bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
+  void Loaded() override;
+  // Runs one tick now (tests drive timers without waiting).
+  void Tick();
+
+  TNotifyEvent OnTimer;
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  void Update();
+  UniqueWindow window_;
+  bool enabled_ = true;
+  UINT interval_ = 1000;
+};
+
+// Stands for the application manifest (a resource of the program file).
+class TXPManifest : public TComponent {
+ public:
+  using TComponent::TComponent;
+};
+
+// The background brush of forms and controls (clBtnFace).
+HBRUSH ButtonFaceBrush();
+
+}  // namespace vcl
