@@ -1,34 +1,24 @@
-// The program block: starts the application and runs its message loop.
+// The program block: starts the application, creates the form and runs the message loop.
 #include <windows.h>
 
-namespace {
-LRESULT CALLBACK SkeletonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
-}  // namespace
+#include "lib/rtl/SysUtils.h"
+#include "lib/vcl/Application.h"
+#include "lib/vcl/Dialogs.h"
+#include "src/Unit1.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = SkeletonProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, L"MAINICON");
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = L"TForm1";
-  if (!RegisterClassW(&wc)) return 1;
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"TForm1", L"Тишанник",
-                              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 197, 110, 411, 352,
-                              nullptr, nullptr, instance, nullptr);
-  if (!hwnd) return 1;
-  ShowWindow(hwnd, show);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  vcl::TApplication* app = vcl::Application();
+  try {
+    app->Initialize();
+    app->SetTitle(L"Тишанник");
+    vcl::Create<TForm1>(app)->CreateFromResource(L"TFORM1");
+    app->Run();
+  } catch (const rtl::Exception& e) {
+    // Start-up could not build the window: say why instead of vanishing.
+    vcl::ShowMessageBox(nullptr, e.Message(), L"Тишанник", MB_OK | MB_ICONERROR);
+    return 1;
   }
+  // The form and its components go now: timers stop, the tray icon leaves the tray.
+  app->DestroyComponents();
   return 0;
 }

@@ -47,9 +47,13 @@ TApplication::TApplication() : TComponent(nullptr) {
 }
 
 TApplication::~TApplication() {
+  DestroyComponents();
+  ExceptionHandler() = nullptr;
+}
+
+void TApplication::DestroyComponents() {
   // Forms and their components go before the window that owns them.
   while (!Components().empty()) delete Components().back();
-  ExceptionHandler() = nullptr;
 }
 
 void TApplication::Initialize() {

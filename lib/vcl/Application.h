@@ -39,6 +39,8 @@ class TApplication : public TComponent {
   void ProcessMessages();
   // Posts the quit message and returns at once; Terminated() is true from then on.
   void Terminate();
+  // Destroys the forms and their components (end of the program).
+  void DestroyComponents();
   bool Terminated() const { return terminated_; }
   // Tests run several forms in one process.
   void ResetTerminated() { terminated_ = false; }

@@ -1,6 +1,9 @@
 // The component kinds that form descriptions may name.
+#include "lib/vcl/Calendar.h"
 #include "lib/vcl/FormReader.h"
+#include "lib/vcl/SpinButton.h"
 #include "lib/vcl/StdCtrls.h"
+#include "lib/vcl/TrayIcon.h"
 
 namespace vcl {
 
@@ -20,6 +23,9 @@ void RegisterStandardComponentClasses() {
     Register<TGroupBox>(L"TGroupBox");
     Register<TTimer>(L"TTimer");
     Register<TXPManifest>(L"TXPManifest");
+    Register<TCalendar>(L"TCalendar");
+    Register<TSpinButton>(L"TSpinButton");
+    Register<TCoolTrayIcon>(L"TCoolTrayIcon");
     return true;
   }();
   (void)done;

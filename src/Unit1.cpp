@@ -1,0 +1,290 @@
+#include "src/Unit1.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "lib/rtl/Clock.h"
+#include "lib/rtl/DateFormat.h"
+#include "lib/rtl/SysUtils.h"
+#include "lib/vcl/Application.h"
+
+TForm1* Form1 = nullptr;
+rtl::TTimeStamp TargetStamp;
+const wchar_t* const CancelledMark = L"c";
+
+namespace {
+
+// The seconds left to the armed moment are not compared with the clock from here down,
+// so the warnings at 120 and 60 always come before the action.
+constexpr std::int32_t kClockFollowFloor = 120;
+
+const wchar_t kBalloonTitle[] = L"Внимание!";
+constexpr int kBalloonTimeoutSeconds = 20;
+
+std::wstring TwoDigits(int value) {
+  std::wstring text = rtl::IntToStr(static_cast<std::int32_t>(value));
+  return text.size() == 1 ? L"0" + text : text;
+}
+
+// Whole seconds from now to the target moment, plus one: milliseconds divided by 1000
+// truncated toward zero. Absolute time, so a clock change between now and then counts
+// as the real hour it is.
+std::int64_t SecondsUntil(rtl::UtcMs target, rtl::UtcMs now) { return (target - now) / 1000 + 1; }
+
+rtl::UtcMs TargetMoment() { return rtl::LocalToUtc(rtl::TimeStampToDateTime(TargetStamp)); }
+
+// One step of an hour or minute picker: wrap at W to T, else add s; always two digits.
+void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText, int step) {
+  std::int32_t value = rtl::StrToInt(label->Caption());
+  if (value == wrapAt) {
+    label->SetCaption(wrapText);
+  } else {
+    label->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(value + step)));
+  }
+  const std::wstring& text = label->Caption();
+  if (text.size() == 1) label->SetCaption(L"0" + text);
+}
+
+}  // namespace
+
+TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) { Form1 = this; }
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+std::vector<vcl::TForm::Field> TForm1::PublishedFields() {
+  auto slot = [](auto*& field) { return reinterpret_cast<vcl::TComponent**>(&field); };
+  return {
+      {L"lbl_selDate", L"TLabel", slot(lbl_selDate)},
+      {L"Calendar1", L"TCalendar", slot(Calendar1)},
+      {L"SpinButton1", L"TSpinButton", slot(SpinButton1)},
+      {L"lbl_selTime", L"TLabel", slot(lbl_selTime)},
+      {L"lbl_minut", L"TLabel", slot(lbl_minut)},
+      {L"lbl_hour", L"TLabel", slot(lbl_hour)},
+      {L"SpinButton3", L"TSpinButton", slot(SpinButton3)},
+      {L"SpinButton2", L"TSpinButton", slot(SpinButton2)},
+      {L"GroupBox1", L"TGroupBox", slot(GroupBox1)},
+      {L"rb1", L"TRadioButton", slot(rb1)},
+      {L"rb2", L"TRadioButton", slot(rb2)},
+      {L"rb3", L"TRadioButton", slot(rb3)},
+      {L"btn_doit", L"TButton", slot(btn_doit)},
+      {L"lbl_dvtch", L"TLabel", slot(lbl_dvtch)},
+      {L"lbl_Date", L"TLabel", slot(lbl_Date)},
+      {L"tm_dvtch", L"TTimer", slot(tm_dvtch)},
+      {L"lbl_ost1", L"TLabel", slot(lbl_ost1)},
+      {L"tm_act", L"TTimer", slot(tm_act)},
+      {L"lbl_ost2", L"TLabel", slot(lbl_ost2)},
+      {L"lbl_ostvr", L"TLabel", slot(lbl_ostvr)},
+      {L"lbl_osts", L"TLabel", slot(lbl_osts)},
+      {L"BitBtn_canc", L"TBitBtn", slot(BitBtn_canc)},
+      {L"Label2", L"TLabel", slot(Label2)},
+      {L"Label1", L"TLabel", slot(Label1)},
+      {L"XPManifest1", L"TXPManifest", slot(XPManifest1)},
+      {L"ctic", L"TCoolTrayIcon", slot(ctic)},
+  };
+}
+
+vcl::TNotifyEvent TForm1::FindMethod(const std::wstring& name) {
+  using Handler = void (TForm1::*)(TObject*);
+  static const std::pair<const wchar_t*, Handler> kMethods[] = {
+      {L"SpinButton1DownClick", &TForm1::SpinButton1DownClick},
+      {L"SpinButton1UpClick", &TForm1::SpinButton1UpClick},
+      {L"FormCreate", &TForm1::FormCreate},
+      {L"SpinButton3DownClick", &TForm1::SpinButton3DownClick},
+      {L"SpinButton2DownClick", &TForm1::SpinButton2DownClick},
+      {L"SpinButton2UpClick", &TForm1::SpinButton2UpClick},
+      {L"SpinButton3UpClick", &TForm1::SpinButton3UpClick},
+      {L"GroupBox1Click", &TForm1::GroupBox1Click},
+      {L"btn_doitClick", &TForm1::btn_doitClick},
+      {L"tm_dvtchTimer", &TForm1::tm_dvtchTimer},
+      {L"Calendar1Change", &TForm1::Calendar1Change},
+      {L"tm_actTimer", &TForm1::tm_actTimer},
+      {L"BitBtn_cancClick", &TForm1::BitBtn_cancClick},
+      {L"cticClick", &TForm1::cticClick},
+  };
+  for (const auto& [methodName, method] : kMethods) {
+    if (name == methodName) return vcl::Method(this, method);
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TForm1::FormCreate(TObject*) {
+  lbl_Date->SetCaption(rtl::FormatDateTime(L"dd/mm/yyyy", Calendar1->CalendarDate()));
+  // The clock's own hour (0-23) and minute, whatever the regional time format is.
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  rtl::DecodeTime(rtl::Now(), hour, minute, second, msec);
+  lbl_hour->SetCaption(TwoDigits(hour));
+  lbl_minut->SetCaption(TwoDigits(minute));
+}
+
+void TForm1::GroupBox1Click(TObject*) {
+  if (rb1->Checked()) btn_doit->SetCaption(rb1->Caption());
+  if (rb2->Checked()) btn_doit->SetCaption(rb2->Caption());
+  if (rb3->Checked()) btn_doit->SetCaption(rb3->Caption());
+}
+
+void TForm1::tm_dvtchTimer(TObject*) { lbl_dvtch->SetVisible(!lbl_dvtch->Visible()); }
+
+void TForm1::cticClick(TObject*) {
+  ctic->ShowMainForm();
+  ctic->SetIconVisible(false);
+}
+
+// ---------------------------------------------------------------- hour and minute
+
+void TForm1::SpinButton3UpClick(TObject*) { StepPicker(lbl_hour, 23, L"00", +1); }
+void TForm1::SpinButton3DownClick(TObject*) { StepPicker(lbl_hour, 0, L"23", -1); }
+void TForm1::SpinButton2UpClick(TObject*) { StepPicker(lbl_minut, 59, L"00", +1); }
+void TForm1::SpinButton2DownClick(TObject*) { StepPicker(lbl_minut, 0, L"59", -1); }
+
+// ---------------------------------------------------------------- month stepping
+
+void TForm1::Calendar1Change(TObject*) {
+  lbl_Date->SetCaption(rtl::FormatDateTime(L"dd/mm/yyyy", Calendar1->CalendarDate()));
+}
+
+void TForm1::SpinButton1DownClick(TObject* Sender) {
+  // Never back before the current month: compare year and month as one.
+  const rtl::TDateTime now = rtl::Now();
+  const std::int32_t year = rtl::StrToInt(rtl::FormatDateTime(L"yyyy", now));
+  const std::int32_t month = rtl::StrToInt(rtl::FormatDateTime(L"m", now));
+  if (Calendar1->Year() < year || (Calendar1->Year() == year && Calendar1->Month() <= month)) return;
+
+  const int m = Calendar1->Month();
+  if ((m == 12 || m == 10 || m == 8 || m == 7 || m == 5) && Calendar1->Day() == 31) Calendar1->SetDay(30);
+  if (Calendar1->Month() == 3 && Calendar1->Day() > 28) {
+    Calendar1->SetDay(rtl::IsLeapYear(Calendar1->Year()) ? 29 : 28);
+  }
+  if (Calendar1->Month() == 1) {
+    Calendar1->SetMonth(12);
+    Calendar1->SetYear(Calendar1->Year() - 1);
+  } else {
+    Calendar1->SetMonth(Calendar1->Month() - 1);
+  }
+  Calendar1Change(Sender);
+}
+
+void TForm1::SpinButton1UpClick(TObject* Sender) {
+  // December 9999 is the last month there is.
+  if (Calendar1->Month() == 12 && Calendar1->Year() >= 9999) return;
+
+  const int m = Calendar1->Month();
+  if ((m == 3 || m == 5 || m == 8 || m == 10) && Calendar1->Day() == 31) Calendar1->SetDay(30);
+  if (Calendar1->Month() == 1 && Calendar1->Day() > 28) {
+    Calendar1->SetDay(rtl::IsLeapYear(Calendar1->Year()) ? 29 : 28);
+  }
+  if (Calendar1->Month() >= 12) {
+    Calendar1->SetYear(Calendar1->Year() + 1);
+    Calendar1->SetMonth(1);
+  } else {
+    Calendar1->SetMonth(Calendar1->Month() + 1);
+  }
+  Calendar1Change(Sender);
+}
+
+// ---------------------------------------------------------------- arming
+
+void TForm1::btn_doitClick(TObject*) {
+  const rtl::UtcMs now = rtl::UtcNow();
+
+  // The target straight from the calendar and the two pickers, seconds 0.
+  const rtl::TDateTime target =
+      rtl::EncodeDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day()) +
+      rtl::EncodeTime(rtl::StrToInt(lbl_hour->Caption()), rtl::StrToInt(lbl_minut->Caption()), 0, 0);
+  TargetStamp = rtl::DateTimeToTimeStamp(target);
+
+  const std::int64_t count = SecondsUntil(TargetMoment(), now);
+
+  const std::int32_t today = rtl::WholeDay(rtl::Date());
+  const std::int32_t chosen = rtl::WholeDay(Calendar1->CalendarDate());
+  bool start = today < chosen || (today == chosen && count > 0);
+  const bool tooFar = start && count > std::numeric_limits<std::int32_t>::max();
+
+  if (!start) {
+    vcl::Application()->MessageBoxOwned(L"Выбранная дата раньше текущей!", L"Ошибка!", MB_ICONWARNING);
+  } else if (tooFar) {
+    vcl::Application()->MessageBoxOwned(L"Выбранная дата слишком далека!", L"Ошибка!", MB_ICONWARNING);
+  } else {
+    lbl_ostvr->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(count)));
+    invert();
+  }
+
+  Label1->SetCaption(rtl::DateTimeToStr(rtl::TimeStampToDateTime(TargetStamp)));
+  if (rb1->Checked()) lbl_ost1->SetCaption(L"До выключения компьютера");
+  if (rb2->Checked()) lbl_ost1->SetCaption(L"До перезагрузки компьютера");
+  if (rb3->Checked()) lbl_ost1->SetCaption(L"До входа в спячку компьютера");
+}
+
+// ---------------------------------------------------------------- view switch and cancel
+
+void TForm1::invert() {
+  TForm1* f = Form1;
+  vcl::TControl* const flipped[] = {
+      f->btn_doit,    f->Calendar1,   f->GroupBox1,   f->lbl_Date,    f->lbl_dvtch, f->lbl_hour,
+      f->lbl_minut,   f->lbl_selDate, f->lbl_selTime, f->SpinButton1, f->SpinButton2,
+      f->SpinButton3, f->lbl_ost1,    f->lbl_ost2,    f->lbl_ostvr,   f->lbl_osts,  f->Label1,
+      f->Label2,
+  };
+  for (vcl::TControl* control : flipped) control->SetVisible(!control->Visible());
+  f->Repaint();
+
+  if (f->tm_dvtch->Enabled()) {
+    f->lbl_dvtch->SetVisible(false);
+    f->tm_dvtch->SetEnabled(false);
+  } else {
+    f->tm_dvtch->SetEnabled(true);
+  }
+
+  if (f->lbl_ostvr->Caption() != CancelledMark) f->tm_act->SetEnabled(!f->tm_act->Enabled());
+
+  f->BitBtn_canc->SetVisible(!f->BitBtn_canc->Visible());
+}
+
+void TForm1::BitBtn_cancClick(TObject*) {
+  tm_act->SetEnabled(false);
+  lbl_ostvr->SetCaption(CancelledMark);
+  invert();
+  // No action is pending any more; the tray must not say otherwise.
+  ctic->SetHint(L"");
+}
+
+// ---------------------------------------------------------------- countdown
+
+void TForm1::tm_actTimer(TObject*) {
+  const std::int32_t count = rtl::StrToInt(lbl_ostvr->Caption());
+  std::int64_t next = static_cast<std::int64_t>(count) - 1;
+  if (count > kClockFollowFloor) {
+    // Late ticks, a sleeping computer or a clock moved forward must not delay the
+    // action: follow the clock, but never go up and never skip the warnings.
+    next = std::min(next, SecondsUntil(TargetMoment(), rtl::UtcNow()));
+    next = std::max<std::int64_t>(next, kClockFollowFloor);
+  }
+  next = std::max<std::int64_t>(next, std::numeric_limits<std::int32_t>::min());
+  lbl_ostvr->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(next)));
+
+  if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
+    tm_act->SetEnabled(false);
+    if (rb1->Checked()) PerformPowerAction(kActionPowerOff);
+    if (rb2->Checked()) PerformPowerAction(kActionRestart);
+    if (rb3->Checked()) PerformPowerAction(kActionHibernate);
+    // A cancel pressed while a power error box was open wins: stay, in the set-up view.
+    if (lbl_ostvr->Caption() != L"0") return;
+    vcl::Application()->Terminate();
+  }
+
+  if (rb1->Checked()) ctic->SetHint(L"До выключения компьютера ");
+  if (rb2->Checked()) ctic->SetHint(L"До перезагрузки компьютера ");
+  if (rb3->Checked()) ctic->SetHint(L"До входа в спячку компьютера ");
+  ctic->SetHint(ctic->Hint() + L"\r" + L"     осталось " + lbl_ostvr->Caption() + L"сек." + L"\r");
+
+  if (rtl::StrToInt(lbl_ostvr->Caption()) == 120) {
+    ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), 2, kBalloonTimeoutSeconds);
+  }
+  if (rtl::StrToInt(lbl_ostvr->Caption()) == 60) {
+    ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), 3, kBalloonTimeoutSeconds);
+  }
+}

@@ -1,0 +1,76 @@
+// The main window of the program: its controls, their handlers and the countdown.
+#pragma once
+
+#include <string>
+
+#include "lib/rtl/DateTime.h"
+#include "lib/vcl/Calendar.h"
+#include "lib/vcl/Forms.h"
+#include "lib/vcl/SpinButton.h"
+#include "lib/vcl/StdCtrls.h"
+#include "lib/vcl/TrayIcon.h"
+#include "src/Unit1Power.h"
+
+using vcl::TObject;
+
+class TForm1 : public vcl::TForm {
+ public:
+  explicit TForm1(vcl::TComponent* owner);
+  ~TForm1() override;
+
+  // Published fields, in this order: the order gives each control its ID (1, 2, ...).
+  vcl::TLabel* lbl_selDate = nullptr;
+  vcl::TCalendar* Calendar1 = nullptr;
+  vcl::TSpinButton* SpinButton1 = nullptr;
+  vcl::TLabel* lbl_selTime = nullptr;
+  vcl::TLabel* lbl_minut = nullptr;
+  vcl::TLabel* lbl_hour = nullptr;
+  vcl::TSpinButton* SpinButton3 = nullptr;
+  vcl::TSpinButton* SpinButton2 = nullptr;
+  vcl::TGroupBox* GroupBox1 = nullptr;
+  vcl::TRadioButton* rb1 = nullptr;
+  vcl::TRadioButton* rb2 = nullptr;
+  vcl::TRadioButton* rb3 = nullptr;
+  vcl::TButton* btn_doit = nullptr;
+  vcl::TLabel* lbl_dvtch = nullptr;
+  vcl::TLabel* lbl_Date = nullptr;
+  vcl::TTimer* tm_dvtch = nullptr;
+  vcl::TLabel* lbl_ost1 = nullptr;
+  vcl::TTimer* tm_act = nullptr;
+  vcl::TLabel* lbl_ost2 = nullptr;
+  vcl::TLabel* lbl_ostvr = nullptr;
+  vcl::TLabel* lbl_osts = nullptr;
+  vcl::TBitBtn* BitBtn_canc = nullptr;
+  vcl::TLabel* Label2 = nullptr;
+  vcl::TLabel* Label1 = nullptr;
+  vcl::TXPManifest* XPManifest1 = nullptr;
+  vcl::TCoolTrayIcon* ctic = nullptr;
+
+  // Published methods.
+  void SpinButton1DownClick(TObject* Sender);
+  void SpinButton1UpClick(TObject* Sender);
+  void FormCreate(TObject* Sender);
+  void SpinButton3DownClick(TObject* Sender);
+  void SpinButton2DownClick(TObject* Sender);
+  void SpinButton2UpClick(TObject* Sender);
+  void SpinButton3UpClick(TObject* Sender);
+  void GroupBox1Click(TObject* Sender);
+  void btn_doitClick(TObject* Sender);
+  void tm_dvtchTimer(TObject* Sender);
+  void Calendar1Change(TObject* Sender);
+  void invert();
+  void tm_actTimer(TObject* Sender);
+  void BitBtn_cancClick(TObject* Sender);
+  void cticClick(TObject* Sender);
+
+  std::vector<Field> PublishedFields() override;
+  vcl::TNotifyEvent FindMethod(const std::wstring& name) override;
+};
+
+// The one form of the program; set as soon as the form object exists.
+extern TForm1* Form1;
+// The armed target as local date and time; written by every readable arming.
+extern rtl::TTimeStamp TargetStamp;
+
+// What lbl_ostvr holds after a cancel, so that invert leaves tm_act alone.
+extern const wchar_t* const CancelledMark;
