@@ -179,6 +179,8 @@ struct VersionCase {
   std::string expected;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 class VersionTextTest : public PowerActionTest,
                         public ::testing::WithParamInterface<VersionCase> {};
 
@@ -223,6 +225,8 @@ struct RequestCase {
   int action;
   std::vector<std::string> expected;
 };
+
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestTest : public PowerActionTest, public ::testing::WithParamInterface<RequestCase> {};
 
@@ -279,6 +283,8 @@ SystemAnswers With(void (*change)(SystemAnswers&)) {
 std::string Box(const char* title) {
   return std::string("MessageBox(no owner, Exit Error, ") + title + ", 0x50000)";
 }
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureTest : public PowerActionTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The real power-off request (action code 1) ends the Wine session: the watcher's hidden
+# window is told WM_QUERYENDSESSION and then WM_ENDSESSION, and the session end ends the
+# watcher. It runs in a Wine prefix of its own, so that the end reaches nothing else
+# (above all not the test run's own Wine processes).
+#
+# Usage: poweroff_session_end.sh <poweroff_watcher.exe>
+# Copies the prepared prefix in $WINEPREFIX when there is one (fast); otherwise boots a
+# new one. Uses $DISPLAY, or an X server of its own when none is set.
+set -euo pipefail
+
+watcher=${1:?usage: $0 <poweroff_watcher.exe>}
+[ -f "$watcher" ] || { echo "FAIL: no watcher at $watcher" >&2; exit 1; }
+
+# Normally about 2 s; generous so that a slow machine never fails by chance.
+WAIT_SECONDS=120
+
+own_prefix=$(mktemp -d "$(dirname "$watcher")/poweroff-prefix.XXXXXX")
+log="$own_prefix.log"
+own_xvfb=""
+
+cleanup() {
+  # Only this prefix's server and processes; the shared one is left alone.
+  WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX="$own_prefix" timeout 30 wineserver -w >/dev/null 2>&1 || true
+  rm -rf "$own_prefix" "$log"
+  if [ -n "$own_xvfb" ]; then kill "$own_xvfb" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- watcher output ---" >&2
+  cat "$log" >&2 2>/dev/null || true
+  exit 1
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  source "$(dirname "$0")/../../scripts/common.sh"
+  start_xvfb
+  own_xvfb=$XVFB_PID
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+if [ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then
+  cp -a "$WINEPREFIX/." "$own_prefix/"
+  rm -f "$own_prefix"/reg*.tmp
+fi
+export WINEPREFIX="$own_prefix"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 120 wineboot -i >/dev/null 2>&1 || true
+  timeout 60 wineserver -w || true
+fi
+# No virtual desktop window on the shared display: the watcher's window stays hidden.
+timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
+
+started=$SECONDS
+set +e
+timeout -k 10 "$WAIT_SECONDS" wine "$watcher" >"$log" 2>/dev/null
+rc=$?
+set -e
+elapsed=$((SECONDS - started))
+
+[ "$rc" -ne 124 ] && [ "$rc" -ne 137 ] ||
+  fail "the watcher was still running after ${WAIT_SECONDS} s: the session did not end it"
+grep -qx ready "$log" || fail "the watcher did not start (exit code $rc)"
+grep -q '^box ' "$log" && fail "the power-off request showed a failure box"
+grep -qx requested "$log" || fail "PerformPowerAction(1) did not return"
+query_line=$(grep -n '^WM_QUERYENDSESSION' "$log" | head -1 | cut -d: -f1)
+end_line=$(grep -n '^WM_ENDSESSION wParam=1 ' "$log" | head -1 | cut -d: -f1)
+[ -n "$query_line" ] || fail "no WM_QUERYENDSESSION reached the watcher"
+[ -n "$end_line" ] || fail "no WM_ENDSESSION that ends the session reached the watcher"
+[ "$query_line" -lt "$end_line" ] || fail "WM_ENDSESSION came before WM_QUERYENDSESSION"
+# The watcher's own ways out (2, 3, 4) would mean the session end did not end it.
+case "$rc" in
+  2 | 3 | 4) fail "the watcher ended by itself (exit code $rc), not by the session end" ;;
+esac
+
+echo "PASS: the power-off request ended the Wine session in ${elapsed} s (exit code $rc)"
