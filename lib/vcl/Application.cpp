@@ -94,7 +94,8 @@ void TApplication::SetIcon(HICON icon) {
 }
 
 void TApplication::SetMainForm(TForm* form) {
-  if (!mainForm_) mainForm_ = form;
+  // The first form becomes the main form; null clears it when that form goes.
+  if (!mainForm_ || !form) mainForm_ = form;
 }
 
 void TApplication::Run() {

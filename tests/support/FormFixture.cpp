@@ -1,0 +1,105 @@
+#include "tests/support/FormFixture.h"
+
+#include <cstring>
+
+#include "lib/vcl/Application.h"
+
+FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int second, int msec,
+                         const TIME_ZONE_INFORMATION& zone, const wchar_t* locale)
+    : clock(year, month, day, hour, minute, second, msec, zone),
+      settings(rtl::TFormatSettings::ForLocale(locale)),
+      savedBox_(vcl::MessageBoxSeam()),
+      savedPower_(PowerSeam()),
+      savedShell_(vcl::ShellNotifySeam()) {
+  vcl::MessageBoxSeam() = [this](HWND owner, const std::wstring& text, const std::wstring& caption,
+                                 UINT style) {
+    boxes.push_back({owner, text, caption, style});
+    if (onBox) onBox(boxes.back());
+    return IDOK;
+  };
+
+  // Windows NT whose privilege calls succeed; requests are recorded, not made.
+  PowerApi fake = SystemPowerApi();
+  fake.getVersionExA = [](OSVERSIONINFOA* info) {
+    info->dwMajorVersion = 6;
+    info->dwMinorVersion = 1;
+    info->dwBuildNumber = 7601;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    strcpy(info->szCSDVersion, "Service Pack 1");
+    return TRUE;
+  };
+  fake.getCurrentProcess = [] { return reinterpret_cast<HANDLE>(-1); };
+  fake.openProcessToken = [](HANDLE, DWORD, HANDLE* token) {
+    *token = reinterpret_cast<HANDLE>(0x1234);
+    return TRUE;
+  };
+  fake.lookupPrivilegeValueA = [](const char*, const char*, LUID* luid) {
+    luid->LowPart = 19;
+    luid->HighPart = 0;
+    return TRUE;
+  };
+  fake.adjustTokenPrivileges = [](HANDLE, BOOL, TOKEN_PRIVILEGES*, DWORD, TOKEN_PRIVILEGES*,
+                                  DWORD*) { return TRUE; };
+  fake.getLastError = [] { return DWORD{0}; };
+  fake.closeHandle = [](HANDLE) { return TRUE; };
+  fake.exitWindowsEx = [this](UINT flags, DWORD) {
+    powerCalls.push_back({"ExitWindowsEx", flags});
+    return TRUE;
+  };
+  fake.setSystemPowerState = [this](BOOL suspend, BOOL) {
+    powerCalls.push_back({"SetSystemPowerState", static_cast<unsigned>(suspend)});
+    return TRUE;
+  };
+  fake.setSuspendState = [this](BOOLEAN hibernate, BOOLEAN, BOOLEAN) -> BOOLEAN {
+    powerCalls.push_back({"SetSuspendState", hibernate});
+    return TRUE;
+  };
+  PowerSeam() = fake;
+
+  vcl::ShellNotifySeam() = [this](DWORD message, NOTIFYICONDATAW* data) {
+    shellCalls.push_back({message, *data});
+    return TRUE;
+  };
+
+  vcl::TApplication* app = vcl::Application();
+  app->Initialize();
+  app->SetTitle(L"Тишанник");
+  app->ResetTerminated();
+  form = vcl::Create<TForm1>(app);
+  form->CreateFromResource(L"TFORM1");
+  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
+  Pump();
+}
+
+FormFixture::~FormFixture() {
+  delete form;
+  // A terminate request leaves WM_QUIT in the queue; the next test must not see it.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  vcl::Application()->ResetTerminated();
+  vcl::ShellNotifySeam() = savedShell_;
+  PowerSeam() = savedPower_;
+  vcl::MessageBoxSeam() = savedBox_;
+}
+
+void FormFixture::Pump() { vcl::Application()->ProcessMessages(); }
+
+void FormFixture::PumpFor(int ms) {
+  const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+  while (static_cast<int>(end - GetTickCount()) > 0) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    Pump();
+  }
+}
+
+void FormFixture::ClickControl(vcl::TControl* control) {
+  RECT rc;
+  GetClientRect(control->Handle(), &rc);
+  LPARAM at = MAKELPARAM((rc.right - rc.left) / 2, (rc.bottom - rc.top) / 2);
+  PostMessageW(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(control->Handle(), WM_LBUTTONUP, 0, at);
+  Pump();
+}
+
+bool FormFixture::TerminateRequested() const { return vcl::Application()->Terminated(); }

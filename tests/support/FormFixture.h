@@ -1,0 +1,73 @@
+// The real TForm1, created from the program's own form description, with the clock,
+// the regional settings, message boxes, the power calls and the shell's tray calls
+// replaced by recorders. One per test.
+//
+//   FormFixture f(2025, 6, 23, 21, 0, 0, 250);   // local now; Russian settings
+//   f.form->btn_doit->Click();
+//   EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"5400");
+//   EXPECT_TRUE(f.boxes.empty());
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/rtl/FormatSettings.h"
+#include "lib/vcl/Dialogs.h"
+#include "lib/vcl/TrayIcon.h"
+#include "src/Unit1.h"
+#include "src/Unit1Power.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScopedFormatSettings.h"
+
+struct RecordedBox {
+  HWND owner;
+  std::wstring text;
+  std::wstring caption;
+  UINT style;
+};
+
+struct RecordedPowerCall {
+  std::string function;  // "ExitWindowsEx", "SetSystemPowerState", "SetSuspendState"
+  unsigned flags;        // ExitWindowsEx flags; SetSystemPowerState: suspend flag
+};
+
+struct RecordedShellCall {
+  DWORD message;  // NIM_ADD, NIM_MODIFY, NIM_DELETE, ...
+  NOTIFYICONDATAW data;
+};
+
+class FormFixture {
+ public:
+  FormFixture(int year, int month, int day, int hour = 12, int minute = 0, int second = 0,
+              int msec = 0, const TIME_ZONE_INFORMATION& zone = FakeClock::UtcPlus3(),
+              const wchar_t* locale = L"ru-RU");
+  ~FormFixture();
+  FormFixture(const FormFixture&) = delete;
+  FormFixture& operator=(const FormFixture&) = delete;
+
+  // Handles the window messages waiting now (paints, posted clicks).
+  void Pump();
+  // Runs the message loop for about `ms` milliseconds (real timers tick).
+  void PumpFor(int ms);
+  // A user's click on a control: posted button-down and button-up at its centre.
+  void ClickControl(vcl::TControl* control);
+  // Whether the application asked to terminate since the fixture began.
+  bool TerminateRequested() const;
+
+  FakeClock clock;
+  ScopedFormatSettings settings;
+  TForm1* form = nullptr;
+  std::vector<RecordedBox> boxes;
+  std::vector<RecordedPowerCall> powerCalls;
+  std::vector<RecordedShellCall> shellCalls;
+  // What the next message box does before it returns (e.g. press cancel).
+  std::function<void(const RecordedBox&)> onBox;
+
+ private:
+  vcl::MessageBoxFn savedBox_;
+  PowerApi savedPower_;
+  vcl::ShellNotifyFn savedShell_;
+};
