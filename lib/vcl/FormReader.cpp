@@ -27,6 +27,7 @@ class Reader {
     std::wstring name, className;
     ReadHeader(name, className);
     form_.SetName(name);
+    form_.SetWindowClassName(className);
     classNames_[name] = className;
     form_.BeginLoading();
     ReadBody(&form_, &form_);

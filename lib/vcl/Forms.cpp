@@ -90,10 +90,8 @@ bool TForm::SetEvent(const std::wstring& name, TNotifyEvent handler) {
 }
 
 HWND TForm::CreateHandle(HWND, const RECT&) {
-  const wchar_t* className = L"TForm1";
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) RegisterControlClass(className, 0, IDC_ARROW);
+  const wchar_t* className = windowClassName_.c_str();
+  RegisterControlClass(className, 0, IDC_ARROW);
 
   DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   if (minimizeBox_) style |= WS_MINIMIZEBOX;

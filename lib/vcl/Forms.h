@@ -37,6 +37,10 @@ class TForm : public TControl {
 
   TNotifyEvent OnCreate;
 
+  // The window class is named after the form class of the description (TForm1), so
+  // tools can find the window by class.
+  void SetWindowClassName(const std::wstring& name) { windowClassName_ = name; }
+
   // The form class's published fields and methods, for the description reader.
   struct Field {
     const wchar_t* name;
@@ -58,6 +62,7 @@ class TForm : public TControl {
   void AddHints();
   TControl* CancelControl() const;
 
+  std::wstring windowClassName_ = L"TForm";
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   bool stayOnTop_ = false;
