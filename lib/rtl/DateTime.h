@@ -34,16 +34,23 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 // "Invalid argument to time encode".
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 
+// Both decode the value's time stamp (milliseconds rounded to the nearest, so a value
+// within half a millisecond of midnight decodes as the following day). DecodeDate
+// raises EConvertError for a value before 1 January of year 1.
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime value);
 
-// Milliseconds rounded to the nearest.
+// Milliseconds rounded to the nearest. A value that is not finite or whose day number
+// would not fit in 32 bits raises EConvertError.
 TTimeStamp DateTimeToTimeStamp(TDateTime value);
+// A stamp with a day number below 1 or milliseconds outside 0..86,399,999 raises
+// EConvertError "'<date>.<time>' is not a valid timestamp".
 TDateTime TimeStampToDateTime(const TTimeStamp& stamp);
 
-// The whole day of a value (time of day dropped), for whole-day comparisons.
+// The whole day of a value (time of day dropped), for whole-day comparisons: the day
+// number of its time stamp (1 = 1 January of year 1).
 std::int32_t WholeDay(TDateTime value);
 
 }  // namespace rtl
