@@ -15,6 +15,12 @@ namespace rtl {
 // the epoch of FILETIME.
 using UtcMs = std::int64_t;
 
+// The fields of a UTC moment and back, with no zone applied. SystemTimeToUtcMs is false
+// for fields that name no moment of the years 1 to 9999; UtcMsToSystemTime raises
+// EConvertError outside those years.
+bool SystemTimeToUtcMs(const SYSTEMTIME& utc, UtcMs& moment);
+SYSTEMTIME UtcMsToSystemTime(UtcMs moment);
+
 struct ClockSeam {
   // The current moment.
   std::function<UtcMs()> utcNow;
