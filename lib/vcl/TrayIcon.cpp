@@ -1,0 +1,348 @@
+#include "lib/vcl/TrayIcon.h"
+
+#include <versionhelpers.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "lib/rtl/SysUtils.h"
+#include "lib/vcl/Application.h"
+#include "lib/vcl/Forms.h"
+
+namespace vcl {
+
+namespace {
+
+const wchar_t kWindowClass[] = L"TishTrayIconWindow";
+const UINT kIconId = 1;
+
+// The limits the header promises are those of the shell's record.
+static_assert(sizeof(NOTIFYICONDATAW::szTip) / sizeof(WCHAR) - 1 == TCoolTrayIcon::kMaxTipChars);
+static_assert(sizeof(NOTIFYICONDATAW::szInfoTitle) / sizeof(WCHAR) - 1 ==
+              TCoolTrayIcon::kMaxBalloonTitleChars);
+static_assert(sizeof(NOTIFYICONDATAW::szInfo) / sizeof(WCHAR) - 1 ==
+              TCoolTrayIcon::kMaxBalloonTextChars);
+
+// Copies at most N-1 characters and the NUL, never leaving half a surrogate pair.
+template <size_t N>
+void CopyCut(WCHAR (&dst)[N], const std::wstring& src) {
+  size_t n = std::min(src.size(), N - 1);
+  if (n > 0 && n < src.size() && IS_HIGH_SURROGATE(src[n - 1])) --n;
+  std::copy_n(src.data(), n, dst);
+  dst[n] = L'\0';
+}
+
+// Shells before Vista refuse the larger record; they lack hBalloonIcon.
+DWORD RequestSize() {
+  static const DWORD size =
+      IsWindowsVistaOrGreater() ? sizeof(NOTIFYICONDATAW) : NOTIFYICONDATAW_V3_SIZE;
+  return size;
+}
+
+// Quiet time (the first hour after a user's first logon) exists from Windows 7 on.
+DWORD QuietTimeFlag() {
+  static const DWORD flag = IsWindows7OrGreater() ? NIIF_RESPECT_QUIET_TIME : 0;
+  return flag;
+}
+
+DWORD BalloonIconFlag(int kind) {
+  switch (kind) {
+    case 1: return NIIF_INFO;
+    case 2: return NIIF_WARNING;
+    case 3: return NIIF_ERROR;
+    case 4: return NIIF_USER;
+    default: return NIIF_NONE;
+  }
+}
+
+UINT TimeoutMs(int seconds) {
+  long long ms = static_cast<long long>(seconds) * 1000;
+  return static_cast<UINT>(std::clamp<long long>(ms, 0, UINT_MAX));
+}
+
+// An elevated process would not hear TaskbarCreated from the user's shell without this
+// (user interface privilege isolation, Windows 7 and later; looked up so that older
+// systems still load the program).
+void AllowTaskbarCreated(HWND hwnd) {
+  using FilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  FARPROC proc = user32 ? ::GetProcAddress(user32, "ChangeWindowMessageFilterEx") : nullptr;
+  if (!proc) return;
+  auto filter = reinterpret_cast<FilterFn>(reinterpret_cast<void (*)()>(proc));
+  filter(hwnd, TCoolTrayIcon::TaskbarCreatedMessage(), 1 /* MSGFLT_ALLOW */, nullptr);
+}
+
+void RegisterWindowClass(WNDPROC proc) {
+  static const bool registered = [proc] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = kWindowClass;
+    return ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  if (!registered) throw rtl::Exception(L"cannot register the tray icon window class");
+}
+
+}  // namespace
+
+ShellNotifyFn& ShellNotifySeam() {
+  static ShellNotifyFn fn = [](DWORD message, NOTIFYICONDATAW* data) {
+    return ::Shell_NotifyIconW(message, data);
+  };
+  return fn;
+}
+
+UINT TCoolTrayIcon::TaskbarCreatedMessage() {
+  static const UINT msg = ::RegisterWindowMessageW(L"TaskbarCreated");
+  return msg;
+}
+
+TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
+  RegisterWindowClass(&TCoolTrayIcon::WndProc);
+  // Top-level (not message-only): TaskbarCreated is broadcast to top-level windows only.
+  // Never shown; the tool-window style keeps it off the taskbar all the same.
+  HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0,
+                                nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+  if (!hwnd) throw rtl::Exception(L"cannot create the tray icon window");
+  window_.reset(hwnd);
+  AllowTaskbarCreated(hwnd);
+
+  std::weak_ptr<int> alive = alive_;
+  Application()->AddMinimizeListener([this, alive] {
+    if (!alive.expired()) ApplicationMinimized();
+  });
+}
+
+TCoolTrayIcon::~TCoolTrayIcon() {
+  alive_.reset();
+  try {
+    if (iconVisible_) RemoveIcon();
+  } catch (...) {
+    // A destructor must not throw; the shell drops the icon of a dead window anyway.
+  }
+  if (window_) ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+}
+
+HWND TCoolTrayIcon::MainWindow() const {
+  if (mainWindow_) return mainWindow_;
+  TForm* form = Application()->MainForm();
+  return form ? form->Handle() : nullptr;
+}
+
+void TCoolTrayIcon::SetIcon(HICON icon) {
+  icon_ = icon;
+  ModifyIcon(NIF_ICON);
+  // The shell has its own copy now, so a loaded icon replaced here can go.
+  if (ownedIcon_.get() != icon) ownedIcon_.reset();
+}
+
+void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
+  HICON loaded = static_cast<HICON>(
+      ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                   ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  if (!loaded) {
+    std::wstring shown = IS_INTRESOURCE(name)
+                             ? rtl::IntToStr(static_cast<std::int32_t>(
+                                   reinterpret_cast<ULONG_PTR>(name)))
+                             : std::wstring(name);
+    throw rtl::Exception(L"icon resource " + shown + L" not found");
+  }
+  UniqueIcon owned(loaded);
+  icon_ = loaded;
+  ModifyIcon(NIF_ICON);
+  ownedIcon_ = std::move(owned);
+}
+
+void TCoolTrayIcon::SetHint(const std::wstring& hint) {
+  hint_ = hint;
+  ModifyIcon(NIF_TIP);
+}
+
+void TCoolTrayIcon::SetShowHint(bool show) {
+  showHint_ = show;
+  ModifyIcon(NIF_TIP);
+}
+
+void TCoolTrayIcon::SetIconVisible(bool visible) {
+  iconVisible_ = visible;
+  leftButtonDown_ = false;
+  if (visible) {
+    AddIcon();
+  } else {
+    RemoveIcon();
+  }
+}
+
+NOTIFYICONDATAW TCoolTrayIcon::NewRequest(UINT flags) const {
+  NOTIFYICONDATAW data{};
+  data.cbSize = RequestSize();
+  data.hWnd = window_.get();
+  data.uID = kIconId;
+  data.uFlags = flags;
+  return data;
+}
+
+void TCoolTrayIcon::FillTip(NOTIFYICONDATAW& data) const {
+  if (showHint_) CopyCut(data.szTip, hint_);
+}
+
+BOOL TCoolTrayIcon::Notify(DWORD message, NOTIFYICONDATAW& data) const {
+  const ShellNotifyFn& fn = ShellNotifySeam();
+  return fn ? fn(message, &data) : FALSE;
+}
+
+bool TCoolTrayIcon::AddIcon() {
+  NOTIFYICONDATAW data = NewRequest(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  data.uCallbackMessage = kCallbackMessage;
+  data.hIcon = icon_ ? icon_ : ::LoadIconW(nullptr, IDI_APPLICATION);
+  FillTip(data);
+  if (Notify(NIM_ADD, data)) return true;
+  // Refused: most likely the icon is there already (a repeated write, or an add that
+  // a busy shell timed out on yet kept), so bring that one up to date instead.
+  return Notify(NIM_MODIFY, data) != FALSE;
+}
+
+void TCoolTrayIcon::RemoveIcon() {
+  NOTIFYICONDATAW data = NewRequest(0);
+  Notify(NIM_DELETE, data);
+}
+
+void TCoolTrayIcon::ModifyIcon(UINT flags) {
+  if (!iconVisible_) return;  // kept for the next add
+  NOTIFYICONDATAW data = NewRequest(flags);
+  if (flags & NIF_ICON) data.hIcon = icon_ ? icon_ : ::LoadIconW(nullptr, IDI_APPLICATION);
+  if (flags & NIF_TIP) FillTip(data);
+  Notify(NIM_MODIFY, data);
+}
+
+bool TCoolTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstring& text,
+                                    int iconKind, int timeoutSeconds) {
+  if (!iconVisible_) return false;
+  // An empty text with NIF_INFO takes down a balloon still on screen.
+  NOTIFYICONDATAW withdraw = NewRequest(NIF_INFO);
+  Notify(NIM_MODIFY, withdraw);
+
+  // NIF_INFO alone: the tooltip is left as the last SetHint made it.
+  NOTIFYICONDATAW data = NewRequest(NIF_INFO);
+  CopyCut(data.szInfoTitle, title);
+  CopyCut(data.szInfo, text);
+  data.uTimeout = TimeoutMs(timeoutSeconds);
+  data.dwInfoFlags = BalloonIconFlag(iconKind) | QuietTimeFlag();
+  if (data.dwInfoFlags & NIIF_USER) {
+    // Windows XP takes the balloon's icon from hIcon, later systems from hBalloonIcon.
+    data.hIcon = icon_ ? icon_ : ::LoadIconW(nullptr, IDI_APPLICATION);
+    if (data.cbSize >= sizeof(NOTIFYICONDATAW)) data.hBalloonIcon = data.hIcon;
+  }
+  return Notify(NIM_MODIFY, data) != FALSE;
+}
+
+void TCoolTrayIcon::ShowMainForm() {
+  TApplication* app = Application();
+  // Restoring shows the application window again, and with it the taskbar button.
+  if (app->IsMinimized()) app->Restore();
+  if (HWND main = MainWindow()) {
+    if (::IsIconic(main)) ::ShowWindow(main, SW_RESTORE);
+    ::ShowWindow(main, SW_SHOW);
+  }
+  app->BringToFront();
+  // The application brings its main form forward; a window of our own needs asking.
+  if (mainWindow_ && ::IsWindowVisible(mainWindow_)) ::SetForegroundWindow(mainWindow_);
+}
+
+void TCoolTrayIcon::ApplicationMinimized() {
+  if (!minimizeToTray_) return;
+  if (HWND main = MainWindow()) ::ShowWindow(main, SW_HIDE);
+  HWND app = Application()->Handle();
+  if (app) ::ShowWindow(app, SW_HIDE);  // takes the taskbar button away
+  SetIconVisible(true);
+}
+
+bool TCoolTrayIcon::SetProperty(const std::wstring& name, const TPropValue& value) {
+  if (name == L"Icon") {
+    if (value.kind == TPropValue::Kind::Integer) {
+      SetIconResource(MAKEINTRESOURCEW(value.AsInt()));
+    } else if (value.kind == TPropValue::Kind::String) {
+      SetIconResource(value.AsString().c_str());
+    } else {
+      SetIconResource(value.AsIdent().c_str());
+    }
+  } else if (name == L"Hint") {
+    SetHint(value.AsString());
+  } else if (name == L"ShowHint") {
+    SetShowHint(value.AsBool());
+  } else if (name == L"IconVisible") {
+    SetIconVisible(value.AsBool());
+  } else if (name == L"MinimizeToTray") {
+    SetMinimizeToTray(value.AsBool());
+  } else if (name == L"Enabled") {
+    SetEnabled(value.AsBool());
+  } else if (name == L"IconIndex" || name == L"CycleInterval") {
+    value.AsInt();  // no icon list: nothing to pick from or cycle through
+  } else if (name == L"CycleIcons" || name == L"LeftPopup" || name == L"WantEnterExitEvents") {
+    if (value.AsBool()) throw rtl::Exception(name + L" True is not supported");
+  } else {
+    return TComponent::SetProperty(name, value);
+  }
+  return true;
+}
+
+bool TCoolTrayIcon::SetEvent(const std::wstring& name, TNotifyEvent handler) {
+  if (name == L"OnClick") {
+    OnClick = std::move(handler);
+    return true;
+  }
+  return TComponent::SetEvent(name, std::move(handler));
+}
+
+LRESULT CALLBACK TCoolTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<TCoolTrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self && (msg == kCallbackMessage || msg == TaskbarCreatedMessage() || msg == WM_ENDSESSION)) {
+    LRESULT result = 0;
+    // Nothing may leave a window procedure: FireEvent hands errors to the application.
+    FireEvent([&](TObject*) { result = self->HandleMessage(msg, wp, lp); }, self);
+    return result;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kCallbackMessage) {
+    HandleMouse(LOWORD(lp));
+  } else if (msg == TaskbarCreatedMessage()) {
+    // The new shell knows none of the old icons.
+    if (iconVisible_) AddIcon();
+  } else if (msg == WM_ENDSESSION && wp) {
+    // The session ends and may end the process without destroying anything.
+    if (iconVisible_) RemoveIcon();
+    iconVisible_ = false;
+  }
+  return 0;
+}
+
+void TCoolTrayIcon::HandleMouse(UINT mouseMsg) {
+  switch (mouseMsg) {
+    case WM_LBUTTONDOWN:
+      leftButtonDown_ = true;
+      break;
+    case WM_LBUTTONUP:
+      if (std::exchange(leftButtonDown_, false) && enabled_ && iconVisible_) {
+        TNotifyEvent handler = OnClick;  // the handler may replace OnClick
+        FireEvent(handler, this);
+      }
+      break;
+    case WM_LBUTTONDBLCLK:
+      // The second press of a double click: its first click has already fired.
+      leftButtonDown_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vcl

@@ -1,0 +1,128 @@
+// An icon in the notification area that can stand in for the minimised main window:
+// tooltip, balloon messages, a click event, and minimising the application into it.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "lib/vcl/Classes.h"
+#include "lib/vcl/Handles.h"
+
+namespace vcl {
+
+// Every request to the notification area goes through this function (Shell_NotifyIconW
+// by default) so that tests can record the exact requests. Tests assign and restore it.
+using ShellNotifyFn = std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)>;
+ShellNotifyFn& ShellNotifySeam();
+
+class TCoolTrayIcon : public TComponent {
+ public:
+  // What the notification area shows at most, without the terminating NUL.
+  static constexpr size_t kMaxTipChars = 127;
+  static constexpr size_t kMaxBalloonTitleChars = 63;
+  static constexpr size_t kMaxBalloonTextChars = 255;
+  // The message the shell sends to CallbackWindow() for mouse events on the icon.
+  static constexpr UINT kCallbackMessage = WM_APP + 0x54;
+
+  // Attaches itself to the application (minimise to tray) and makes its hidden
+  // callback window. Raises rtl::Exception when the window cannot be made.
+  explicit TCoolTrayIcon(TComponent* owner);
+  // Takes the icon out of the notification area.
+  ~TCoolTrayIcon() override;
+
+  // The icon shown. SetIcon does not take ownership: the caller keeps it alive while
+  // it is set. SetIconResource loads an icon resource of the program at the small-icon
+  // size and owns it; a missing resource raises rtl::Exception. Without any icon the
+  // system's application icon is shown.
+  HICON Icon() const { return icon_; }
+  void SetIcon(HICON icon);
+  void SetIconResource(const wchar_t* name);
+
+  // The tooltip. Kept whole; the shell is given the first kMaxTipChars characters, at
+  // once when the icon is in the notification area, otherwise at the next add.
+  const std::wstring& Hint() const { return hint_; }
+  void SetHint(const std::wstring& hint);
+  // False: the icon shows no tooltip.
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool show);
+
+  // True puts the icon into the notification area with the icon and hint, False takes
+  // it out. Writing the value it already has repeats the request harmlessly.
+  bool IconVisible() const { return iconVisible_; }
+  void SetIconVisible(bool visible);
+
+  // When True, minimising the application hides the main window and the taskbar
+  // button and puts the icon into the notification area.
+  bool MinimizeToTray() const { return minimizeToTray_; }
+  void SetMinimizeToTray(bool on) { minimizeToTray_ = on; }
+
+  // False: clicks on the icon are ignored.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on) { enabled_ = on; }
+
+  // The left button pressed and released on the icon, fired at the release. A double
+  // click counts as one click.
+  TNotifyEvent OnClick;
+
+  // Brings the main window back: the application restored if minimised, its taskbar
+  // button shown, the main window out of the minimised state and shown, the
+  // application in the foreground. The icon stays; the caller decides about it.
+  void ShowMainForm();
+
+  // Withdraws any balloon still shown, then shows `text` under `title` for
+  // timeoutSeconds with the icon of iconKind: 0 none, 1 information, 2 warning,
+  // 3 error, 4 the tray icon itself (another value shows none). Respects the user's
+  // quiet time where Windows has it. Returns whether the shell accepted; false without
+  // asking it while the icon is not in the notification area.
+  bool ShowBalloonHint(const std::wstring& title, const std::wstring& text, int iconKind,
+                       int timeoutSeconds);
+
+  // Form description: Icon (a name or number of an icon resource), Hint, ShowHint,
+  // IconVisible, MinimizeToTray, Enabled, and IconIndex, CycleInterval, CycleIcons,
+  // LeftPopup, WantEnterExitEvents, which accept only what this component does
+  // (no icon list, no popup menu, no enter/exit events).
+  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
+  // OnClick only.
+  bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
+
+  // The window that minimising hides and ShowMainForm brings back; by default (null)
+  // the application's main form. Tests without a form set a window of their own.
+  void SetMainWindow(HWND hwnd) { mainWindow_ = hwnd; }
+  HWND MainWindow() const;
+
+  // The hidden top-level window that receives the icon's messages and TaskbarCreated.
+  HWND CallbackWindow() const { return window_.get(); }
+  // The shell's broadcast when the taskbar is created anew (the shell restarted).
+  static UINT TaskbarCreatedMessage();
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  void HandleMouse(UINT mouseMsg);
+  void ApplicationMinimized();
+  NOTIFYICONDATAW NewRequest(UINT flags) const;
+  void FillTip(NOTIFYICONDATAW& data) const;
+  BOOL Notify(DWORD message, NOTIFYICONDATAW& data) const;
+  bool AddIcon();
+  void RemoveIcon();
+  void ModifyIcon(UINT flags);
+
+  UniqueWindow window_;
+  HICON icon_ = nullptr;
+  UniqueIcon ownedIcon_;
+  std::wstring hint_;
+  bool showHint_ = true;
+  bool iconVisible_ = false;
+  bool minimizeToTray_ = false;
+  bool enabled_ = true;
+  bool leftButtonDown_ = false;
+  HWND mainWindow_ = nullptr;
+  // The application keeps its listeners for good; they check this before using us.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace vcl
