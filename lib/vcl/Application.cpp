@@ -160,7 +160,12 @@ void TApplication::Restore() {
     if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
     ShowWindow(form, SW_SHOW);
     mainForm_->RestoreTopmost();
-    if (focusBeforeMinimize_ && IsWindow(focusBeforeMinimize_)) ::SetFocus(focusBeforeMinimize_);
+    if (focusBeforeMinimize_ && IsWindow(focusBeforeMinimize_)) {
+      ::SetFocus(focusBeforeMinimize_);
+    } else if (TControl* active = mainForm_->ActiveControl(); active && active->CanFocus()) {
+      // Started minimised: nothing had the focus yet.
+      active->SetFocus();
+    }
   }
   for (auto& listener : restoreListeners_) listener();
 }
