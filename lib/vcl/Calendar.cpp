@@ -1,0 +1,309 @@
+#include "lib/vcl/Calendar.h"
+
+#include <vsstyle.h>
+#include <windowsx.h>
+
+#include "lib/rtl/Clock.h"
+#include "lib/rtl/DateFormat.h"
+#include "lib/rtl/FormatSettings.h"
+#include "lib/rtl/SysUtils.h"
+#include "lib/vcl/PaintBuffer.h"
+
+namespace vcl {
+
+namespace {
+const wchar_t kClassName[] = L"TishannikCalendar";
+
+// Cell edges share out the client area so that the grid fills it without a ragged
+// margin on the right or at the bottom.
+int Edge(int index, int count, int extent) { return MulDiv(index, extent, count); }
+
+// The index of the edge interval that holds `pos`, or -1 outside.
+int IntervalAt(int pos, int count, int extent) {
+  if (pos < 0 || pos >= extent) return -1;
+  for (int i = 0; i < count; ++i) {
+    if (pos < Edge(i + 1, count, extent)) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+TCalendar::TCalendar(TComponent* owner) : TControl(owner) {
+  int year = 0, month = 0, day = 0;
+  rtl::DecodeDate(rtl::Date(), year, month, day);
+  date_ = rtl::EncodeDate(year, month, day);
+  SetTabStop(true);
+  UpdateAccessibleName();
+}
+
+int TCalendar::Year() const {
+  int year = 0, month = 0, day = 0;
+  rtl::DecodeDate(date_, year, month, day);
+  return year;
+}
+
+int TCalendar::Month() const {
+  int year = 0, month = 0, day = 0;
+  rtl::DecodeDate(date_, year, month, day);
+  return month;
+}
+
+int TCalendar::Day() const {
+  int year = 0, month = 0, day = 0;
+  rtl::DecodeDate(date_, year, month, day);
+  return day;
+}
+
+void TCalendar::SetDateElement(TDateElement element, int value) {
+  if (value < 1) return;
+  int year = 0, month = 0, day = 0;
+  rtl::DecodeDate(date_, year, month, day);
+  switch (element) {
+    case TDateElement::Year:
+      if (value == year) return;
+      year = value;
+      break;
+    case TDateElement::Month:
+      if (value > 12 || value == month) return;
+      month = value;
+      break;
+    case TDateElement::Day:
+      if (value > rtl::DaysInMonth(year, month) || value == day) return;
+      day = value;
+      break;
+  }
+  // The other elements are left as they are: a combination that is no date raises
+  // here, before anything has changed.
+  date_ = rtl::EncodeDate(year, month, day);
+  UpdateAccessibleName();
+  Invalidate();
+  FireEvent(OnChange, this);
+}
+
+void TCalendar::SetStartOfWeek(int day) {
+  if (day < 0 || day > 6) {
+    throw rtl::Exception(L"StartOfWeek must be 0 (Sunday) to 6 (Saturday), not " +
+                         rtl::IntToStr(static_cast<std::int32_t>(day)));
+  }
+  startOfWeek_ = day;
+  Invalidate();
+}
+
+int TCalendar::FirstDayIndex() const {
+  // DayOfWeek counts Sunday = 1; StartOfWeek counts Sunday = 0.
+  const int weekday = rtl::DayOfWeek(rtl::EncodeDate(Year(), Month(), 1)) - 1;
+  return (weekday - startOfWeek_ + 7) % 7;
+}
+
+bool TCalendar::CellOfDay(int day, int& column, int& row) const {
+  if (day < 1 || day > rtl::DaysInMonth(Year(), Month())) return false;
+  const int index = FirstDayIndex() + day - 1;
+  column = index % kColumns;
+  row = index / kColumns + 1;
+  return true;
+}
+
+int TCalendar::DayAtCell(int column, int row) const {
+  if (column < 0 || column >= kColumns || row < 1 || row >= kRows) return 0;
+  const int day = (row - 1) * kColumns + column - FirstDayIndex() + 1;
+  return day >= 1 && day <= rtl::DaysInMonth(Year(), Month()) ? day : 0;
+}
+
+std::wstring TCalendar::CellText(int column, int row) const {
+  if (column < 0 || column >= kColumns) return std::wstring();
+  if (row == 0) return rtl::FormatSettings().ShortDayNames[(startOfWeek_ + column) % 7];
+  const int day = DayAtCell(column, row);
+  return day ? rtl::IntToStr(static_cast<std::int32_t>(day)) : std::wstring();
+}
+
+RECT TCalendar::CellRect(int column, int row) const {
+  RECT client{0, 0, Scale(width_), Scale(height_)};
+  if (Handle()) GetClientRect(Handle(), &client);
+  return RECT{Edge(column, kColumns, client.right), Edge(row, kRows, client.bottom),
+              Edge(column + 1, kColumns, client.right), Edge(row + 1, kRows, client.bottom)};
+}
+
+void TCalendar::SelectCell(int column, int row) {
+  const int day = DayAtCell(column, row);
+  if (day) SetDay(day);
+}
+
+void TCalendar::MoveSelection(int columnStep, int rowStep) {
+  int column = 0, row = 0;
+  if (!CellOfDay(Day(), column, row)) return;
+  // Like any grid: no wrapping into the next row, and an empty cell stops the move.
+  SelectCell(column + columnStep, row + rowStep);
+}
+
+void TCalendar::UpdateAccessibleName() {
+  // Screen readers name the control by its window text.
+  SetCaption(rtl::FormatPicture(rtl::FormatSettings().LongDateFormat, date_));
+}
+
+void TCalendar::Invalidate() {
+  if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+bool TCalendar::SetProperty(const std::wstring& name, const TPropValue& value) {
+  if (name == L"StartOfWeek") {
+    SetStartOfWeek(value.AsInt());
+    return true;
+  }
+  return TControl::SetProperty(name, value);
+}
+
+bool TCalendar::SetEvent(const std::wstring& name, TNotifyEvent handler) {
+  if (name == L"OnChange") {
+    OnChange = std::move(handler);
+    return true;
+  }
+  return TControl::SetEvent(name, std::move(handler));
+}
+
+HWND TCalendar::CreateHandle(HWND parentWindow, const RECT& bounds) {
+  RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+  return CreateOwnWindow(kClassName, BaseStyle(), WS_EX_CLIENTEDGE, parentWindow, bounds);
+}
+
+void TCalendar::Draw(HDC dc) {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  const bool enabled = IsWindowEnabled(Handle()) != FALSE;
+  const bool focused = GetFocus() == Handle();
+  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  ScopedSelect font(dc, FontHandle());
+  SetBkMode(dc, TRANSPARENT);
+  const UINT textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+
+  UniqueTheme header = OpenTheme(Handle(), L"HEADER");
+  SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  for (int column = 0; column < kColumns; ++column) {
+    RECT cell = CellRect(column, 0);
+    if (header) {
+      DrawThemeBackground(header.get(), dc, HP_HEADERITEM, HIS_NORMAL, &cell, nullptr);
+    } else {
+      FillRect(dc, &cell, GetSysColorBrush(COLOR_BTNFACE));
+      DrawEdge(dc, &cell, BDR_RAISEDINNER, BF_RECT);
+    }
+    std::wstring name = CellText(column, 0);
+    DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &cell, textFormat);
+  }
+
+  // Grid lines between the day cells, none along the outer edge (the border is there).
+  const int daysTop = CellRect(0, 1).top;
+  HBRUSH lines = GetSysColorBrush(COLOR_BTNFACE);
+  for (int column = 1; column < kColumns; ++column) {
+    RECT line{CellRect(column, 1).left - 1, daysTop, CellRect(column, 1).left, client.bottom};
+    FillRect(dc, &line, lines);
+  }
+  for (int row = 2; row < kRows; ++row) {
+    RECT line{0, CellRect(0, row).top - 1, client.right, CellRect(0, row).top};
+    FillRect(dc, &line, lines);
+  }
+
+  const int selected = Day();
+  for (int row = 1; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const int day = DayAtCell(column, row);
+      if (!day) continue;
+      RECT cell = CellRect(column, row);
+      RECT inner = cell;
+      if (column < kColumns - 1) --inner.right;
+      if (row < kRows - 1) --inner.bottom;
+      COLORREF text = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+      if (day == selected) {
+        const int back = enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE;
+        FillRect(dc, &inner, GetSysColorBrush(back));
+        text = GetSysColor(enabled ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT);
+        if (focused) {
+          // DrawFocusRect draws in the text and background colours of the DC.
+          SetTextColor(dc, text);
+          SetBkColor(dc, GetSysColor(back));
+          DrawFocusRect(dc, &inner);
+        }
+      }
+      SetTextColor(dc, text);
+      std::wstring number = rtl::IntToStr(static_cast<std::int32_t>(day));
+      DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &cell, textFormat);
+    }
+  }
+}
+
+void TCalendar::DrawThemedBorder() {
+  if (!(GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) return;
+  UniqueTheme theme = OpenTheme(Handle(), L"EDIT");
+  if (!theme) return;
+  ScopedWindowDC dc(Handle());
+  if (!dc.get()) return;
+  RECT window{};
+  GetWindowRect(Handle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(Handle(), &origin);
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  OffsetRect(&client, origin.x - window.left, origin.y - window.top);
+  OffsetRect(&window, -window.left, -window.top);
+  ExcludeClipRect(dc.get(), client.left, client.top, client.right, client.bottom);
+  const int state = IsWindowEnabled(Handle()) ? ETS_NORMAL : ETS_DISABLED;
+  DrawThemeBackground(theme.get(), dc.get(), EP_EDITTEXT, state, &window, nullptr);
+}
+
+LRESULT TCalendar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers every pixel
+    case WM_PAINT: {
+      ScopedPaint paint(Handle());
+      RECT client{};
+      GetClientRect(Handle(), &client);
+      PaintBuffered(paint.get(), client.right, client.bottom, [this](HDC dc) { Draw(dc); });
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Draw(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_NCPAINT: {
+      LRESULT result = DefaultProc(msg, wp, lp);
+      DrawThemedBorder();
+      return result;
+    }
+    case WM_THEMECHANGED:
+      SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      Invalidate();
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_SYSCOLORCHANGE:
+      Invalidate();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(FontHandle());
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != Handle()) ::SetFocus(Handle());
+      RECT client{};
+      GetClientRect(Handle(), &client);
+      const int column = IntervalAt(GET_X_LPARAM(lp), kColumns, client.right);
+      const int row = IntervalAt(GET_Y_LPARAM(lp), kRows, client.bottom);
+      if (column >= 0 && row >= 0) SelectCell(column, row);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      switch (wp) {
+        case VK_LEFT: MoveSelection(-1, 0); return 0;
+        case VK_RIGHT: MoveSelection(1, 0); return 0;
+        case VK_UP: MoveSelection(0, -1); return 0;
+        case VK_DOWN: MoveSelection(0, 1); return 0;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefaultProc(msg, wp, lp);
+}
+
+}  // namespace vcl
