@@ -1,0 +1,406 @@
+#include "lib/vcl/SpinButton.h"
+
+#include <vsstyle.h>
+#include <windowsx.h>
+
+#include "lib/rtl/SysUtils.h"
+#include "lib/vcl/PaintBuffer.h"
+
+namespace vcl {
+
+namespace {
+const wchar_t kClassName[] = L"TishannikSpinButton";
+constexpr UINT_PTR kRepeatTimer = 1;
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+// Glyphs are a few pixels across; the limit keeps bad data from asking for a huge bitmap.
+constexpr int kMaxGlyphSide = 256;
+
+[[noreturn]] void BadGlyph(const wchar_t* why) {
+  throw rtl::Exception(std::wstring(L"Invalid glyph bitmap: ") + why);
+}
+
+std::uint32_t ReadU32(const std::vector<std::uint8_t>& data, std::size_t at) {
+  return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+         static_cast<std::uint32_t>(data[at + 2]) << 16 |
+         static_cast<std::uint32_t>(data[at + 3]) << 24;
+}
+
+std::uint16_t ReadU16(const std::vector<std::uint8_t>& data, std::size_t at) {
+  return static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
+}
+
+void PutU32(std::vector<std::uint8_t>& data, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) data.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutU16(std::vector<std::uint8_t>& data, std::uint16_t value) {
+  data.push_back(static_cast<std::uint8_t>(value));
+  data.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+// Clears a flag however the scope is left.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~ScopedFlag() { flag_ = false; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+}  // namespace
+
+TSpinButton::TSpinButton(TComponent* owner) : TControl(owner) {
+  // Arrows of our own, so that a spin button without glyphs from the form is usable.
+  upGlyph_ = LoadGlyph(DefaultGlyph(true));
+  downGlyph_ = LoadGlyph(DefaultGlyph(false));
+}
+
+std::vector<std::uint8_t> TSpinButton::DefaultGlyph(bool up) {
+  // 9 x 6 pixels, 32 bits each, bottom-up rows as in a .bmp file: a black triangle of
+  // rows 1, 3, 5 and 7 pixels wide on olive, the colour drawn transparent.
+  const int width = 9, height = 6;
+  const std::uint32_t pixelBytes = width * height * 4;
+  std::vector<std::uint8_t> file;
+  file.push_back('B');
+  file.push_back('M');
+  PutU32(file, static_cast<std::uint32_t>(kFileHeaderSize + kInfoHeaderSize) + pixelBytes);
+  PutU32(file, 0);
+  PutU32(file, static_cast<std::uint32_t>(kFileHeaderSize + kInfoHeaderSize));
+  PutU32(file, kInfoHeaderSize);
+  PutU32(file, width);
+  PutU32(file, height);
+  PutU16(file, 1);   // planes
+  PutU16(file, 32);  // bits per pixel
+  PutU32(file, BI_RGB);
+  PutU32(file, pixelBytes);
+  PutU32(file, 0);  // pixels per metre, x and y
+  PutU32(file, 0);
+  PutU32(file, 0);  // colours used, important
+  PutU32(file, 0);
+  for (int fileRow = 0; fileRow < height; ++fileRow) {
+    const int row = height - 1 - fileRow;  // from the top
+    // Rows 1 to 4 hold the triangle; its half-width grows away from the tip.
+    int halfWidth = -1;
+    if (row >= 1 && row <= 4) halfWidth = up ? row - 1 : 4 - row;
+    for (int x = 0; x < width; ++x) {
+      const bool black = halfWidth >= 0 && x >= 4 - halfWidth && x <= 4 + halfWidth;
+      const std::uint8_t blue = 0, green = black ? 0 : 128, red = black ? 0 : 128;
+      file.insert(file.end(), {blue, green, red, 0});
+    }
+  }
+  return file;
+}
+
+TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::vector<std::uint8_t>& file) {
+  if (file.size() < kFileHeaderSize + kInfoHeaderSize) BadGlyph(L"too short");
+  if (file[0] != 'B' || file[1] != 'M') BadGlyph(L"not a BMP file");
+  const std::uint32_t pixelOffset = ReadU32(file, 10);
+  const std::uint32_t infoSize = ReadU32(file, 14);
+  if (infoSize < kInfoHeaderSize || infoSize > file.size() - kFileHeaderSize) {
+    BadGlyph(L"bad info header");
+  }
+  const auto width = static_cast<std::int32_t>(ReadU32(file, 18));
+  const auto rawHeight = static_cast<std::int32_t>(ReadU32(file, 22));
+  const std::uint16_t planes = ReadU16(file, 26);
+  const std::uint16_t bitsPerPixel = ReadU16(file, 28);
+  const std::uint32_t compression = ReadU32(file, 30);
+  if (planes != 1) BadGlyph(L"bad info header");
+  if ((bitsPerPixel != 24 && bitsPerPixel != 32) || compression != BI_RGB) {
+    BadGlyph(L"only uncompressed 24 or 32 bits per pixel");
+  }
+  if (width < 1 || width > kMaxGlyphSide || rawHeight == 0 || rawHeight < -kMaxGlyphSide ||
+      rawHeight > kMaxGlyphSide) {
+    BadGlyph(L"size out of range");
+  }
+  const bool topDown = rawHeight < 0;
+  const int height = topDown ? -rawHeight : rawHeight;
+  const std::size_t bytesPerPixel = bitsPerPixel / 8;
+  const std::size_t stride = (static_cast<std::size_t>(width) * bitsPerPixel + 31) / 32 * 4;
+  if (pixelOffset < kFileHeaderSize + infoSize || pixelOffset > file.size() ||
+      file.size() - pixelOffset < stride * height) {
+    BadGlyph(L"pixel data cut short");
+  }
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  TGlyph glyph;
+  glyph.bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!glyph.bitmap || !bits) {
+    throw rtl::Exception(L"Cannot create the glyph bitmap (error " +
+                         rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
+  }
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < height; ++y) {
+    const std::size_t fileRow = topDown ? y : height - 1 - y;
+    const std::uint8_t* source = file.data() + pixelOffset + fileRow * stride;
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = source + x * bytesPerPixel;
+      // Alpha is dropped: the transparent colour is matched on red, green and blue only.
+      pixels[y * width + x] = static_cast<std::uint32_t>(p[2]) << 16 |
+                              static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+    }
+  }
+  const std::uint32_t corner = pixels[(height - 1) * width];
+  glyph.transparent = RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF);
+  glyph.width = width;
+  glyph.height = height;
+  return glyph;
+}
+
+void TSpinButton::SetUpGlyph(const std::vector<std::uint8_t>& bmpFile) {
+  upGlyph_ = LoadGlyph(bmpFile);
+  Invalidate();
+}
+
+void TSpinButton::SetDownGlyph(const std::vector<std::uint8_t>& bmpFile) {
+  downGlyph_ = LoadGlyph(bmpFile);
+  Invalidate();
+}
+
+bool TSpinButton::SetProperty(const std::wstring& name, const TPropValue& value) {
+  if (name == L"UpGlyph.Data" || name == L"DownGlyph.Data") {
+    if (value.kind != TPropValue::Kind::Binary) {
+      throw rtl::Exception(L"expected binary data for " + name);
+    }
+    if (name == L"UpGlyph.Data") SetUpGlyph(value.bytes);
+    else SetDownGlyph(value.bytes);
+    return true;
+  }
+  return TControl::SetProperty(name, value);
+}
+
+bool TSpinButton::SetEvent(const std::wstring& name, TNotifyEvent handler) {
+  if (name == L"OnUpClick") {
+    OnUpClick = std::move(handler);
+    return true;
+  }
+  if (name == L"OnDownClick") {
+    OnDownClick = std::move(handler);
+    return true;
+  }
+  return TControl::SetEvent(name, std::move(handler));
+}
+
+HWND TSpinButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
+  // No CS_DBLCLKS: a quick double click is two clicks and steps twice.
+  RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+  // Never a tab stop, whatever the description says: it cannot be worked from the keyboard.
+  return CreateOwnWindow(kClassName, BaseStyle() & ~static_cast<DWORD>(WS_TABSTOP), 0,
+                         parentWindow, bounds);
+}
+
+TSpinButton::THalf TSpinButton::HalfAt(POINT p) const {
+  RECT client{};
+  if (!Handle() || !GetClientRect(Handle(), &client)) return THalf::None;
+  if (p.x < 0 || p.x >= client.right || p.y < 0 || p.y >= client.bottom) return THalf::None;
+  // The lower button overlaps the upper one by a row and lies on top of it.
+  return p.y >= client.bottom / 2 - 1 ? THalf::Down : THalf::Up;
+}
+
+void TSpinButton::Press(POINT p) {
+  if (pressed_ != THalf::None) return;
+  const THalf half = HalfAt(p);
+  if (half == THalf::None) return;
+  pressed_ = half;
+  pointerOnPressed_ = true;
+  repeating_ = false;
+  // The release must reach us even off the control, to end the press.
+  SetCapture(Handle());
+  SetTimer(Handle(), kRepeatTimer, kFirstRepeatMs, nullptr);
+  Invalidate();
+}
+
+void TSpinButton::TrackPointer(POINT p) {
+  if (!trackingLeave_) {
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
+    trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+  }
+  const THalf under = HalfAt(p);
+  const bool onPressed = pressed_ != THalf::None && under == pressed_;
+  if (under != hot_ || onPressed != pointerOnPressed_) {
+    hot_ = under;
+    pointerOnPressed_ = onPressed;
+    Invalidate();
+  }
+}
+
+void TSpinButton::Release(POINT p) {
+  if (pressed_ == THalf::None) return;
+  const THalf half = pressed_;
+  const bool onPressed = HalfAt(p) == half;
+  CancelPress();
+  if (onPressed) Fire(half);
+}
+
+void TSpinButton::Repeat() {
+  if (pressed_ == THalf::None) {
+    KillTimer(Handle(), kRepeatTimer);
+    return;
+  }
+  if (firing_) return;  // a handler that pumps messages must not be re-entered
+  if (!repeating_) {
+    repeating_ = true;
+    SetTimer(Handle(), kRepeatTimer, kRepeatMs, nullptr);
+  }
+  // Off the half the timer keeps running, so that the repeats resume on return.
+  if (pointerOnPressed_) Fire(pressed_);
+}
+
+void TSpinButton::CancelPress() {
+  const bool wasPressed = pressed_ != THalf::None;
+  // State first: releasing the capture sends WM_CAPTURECHANGED, which must find no press.
+  pressed_ = THalf::None;
+  pointerOnPressed_ = false;
+  repeating_ = false;
+  if (Handle()) {
+    KillTimer(Handle(), kRepeatTimer);
+    if (GetCapture() == Handle()) ReleaseCapture();
+  }
+  if (wasPressed) Invalidate();
+}
+
+void TSpinButton::Fire(THalf half) {
+  const TNotifyEvent handler = half == THalf::Up ? OnUpClick : OnDownClick;
+  if (!handler) return;
+  ScopedFlag firing(firing_);
+  FireEvent(
+      [this, &handler](TObject* sender) {
+        try {
+          handler(sender);
+        } catch (...) {
+          // Repeats off before the error is reported: the error box runs a message loop
+          // in which the timer would otherwise fire the failing handler again and again.
+          CancelPress();
+          throw;
+        }
+      },
+      this);
+}
+
+void TSpinButton::Invalidate() {
+  if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half,
+                           const TGlyph& glyph) {
+  const bool pressed = PressedHalf() == half;
+  const bool enabled = IsWindowEnabled(Handle()) != FALSE;
+  if (theme) {
+    int state = PBS_NORMAL;
+    if (!enabled) state = PBS_DISABLED;
+    else if (pressed) state = PBS_PRESSED;
+    else if (pressed_ == THalf::None && hot_ == half) state = PBS_HOT;
+    DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
+  } else {
+    RECT frame = rect;
+    DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+  }
+  if (!glyph.bitmap) return;
+  const int width = Scale(glyph.width);
+  const int height = Scale(glyph.height);
+  int x = rect.left + (rect.right - rect.left - width) / 2;
+  int y = rect.top + (rect.bottom - rect.top - height) / 2;
+  if (pressed && !theme) {
+    ++x;  // the classic pushed look moves the face down and right
+    ++y;
+  }
+  UniqueMemDC source(CreateCompatibleDC(dc));
+  if (!source) return;
+  ScopedSelect select(source.get(), glyph.bitmap.get());
+  TransparentBlt(dc, x, y, width, height, source.get(), 0, 0, glyph.width, glyph.height,
+                 glyph.transparent);
+}
+
+void TSpinButton::Draw(HDC dc) {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  UniqueTheme theme = OpenTheme(Handle(), L"BUTTON");
+  const int split = client.bottom / 2;
+  // The lower half is drawn last and overlaps the upper one by a row: one shared line.
+  const RECT up{0, 0, client.right, split};
+  const RECT down{0, split - 1, client.right, client.bottom};
+  DrawHalf(dc, theme.get(), up, THalf::Up, upGlyph_);
+  DrawHalf(dc, theme.get(), down, THalf::Down, downGlyph_);
+}
+
+LRESULT TSpinButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers every pixel
+    case WM_PAINT: {
+      ScopedPaint paint(Handle());
+      RECT client{};
+      GetClientRect(Handle(), &client);
+      PaintBuffered(paint.get(), client.right, client.bottom, [this](HDC dc) { Draw(dc); });
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Draw(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      Invalidate();
+      return 0;
+    case WM_MOUSEACTIVATE:
+      // A click leaves the focus, and the active window, where they were.
+      return MA_NOACTIVATE;
+    case WM_SETFOCUS: {
+      // Focus given by other means goes straight back to where it came from.
+      HWND previous = reinterpret_cast<HWND>(wp);
+      if (previous && IsWindow(previous)) ::SetFocus(previous);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      Press(point);
+      return 0;
+    case WM_MOUSEMOVE:
+      TrackPointer(point);
+      return 0;
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      if (hot_ != THalf::None) {
+        hot_ = THalf::None;
+        Invalidate();
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      Release(point);
+      return 0;
+    case WM_TIMER:
+      if (wp == kRepeatTimer) {
+        Repeat();
+        return 0;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lp) != Handle()) CancelPress();
+      return 0;
+    case WM_CANCELMODE:
+      CancelPress();
+      return 0;
+    case WM_ENABLE:
+      if (!wp) CancelPress();
+      Invalidate();
+      return 0;
+    case WM_SHOWWINDOW:
+      if (!wp) CancelPress();
+      break;
+    default:
+      break;
+  }
+  return DefaultProc(msg, wp, lp);
+}
+
+}  // namespace vcl

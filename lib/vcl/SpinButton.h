@@ -1,0 +1,78 @@
+// The spin button: an upper and a lower button in one control, each with a small
+// glyph. A click fires OnUpClick or OnDownClick; holding the left mouse button repeats
+// the event. It never takes the keyboard focus.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/vcl/Controls.h"
+
+namespace vcl {
+
+class TSpinButton : public TControl {
+ public:
+  enum class THalf { None, Up, Down };
+
+  // The first repeat comes this long after the press, the next ones this far apart.
+  static constexpr UINT kFirstRepeatMs = 400;
+  static constexpr UINT kRepeatMs = 100;
+
+  explicit TSpinButton(TComponent* owner);
+
+  // A glyph is a .bmp file image (file header, info header, pixels; 24 or 32 bits
+  // per pixel, uncompressed). The colour of its bottom-left pixel is drawn transparent.
+  // Bad data raises rtl::Exception and keeps the glyph that was there.
+  void SetUpGlyph(const std::vector<std::uint8_t>& bmpFile);
+  void SetDownGlyph(const std::vector<std::uint8_t>& bmpFile);
+
+  // The half under a point of the client area (device pixels): the upper one is half
+  // the height rounded down, the lower one the rest and the row above it.
+  THalf HalfAt(POINT client) const;
+  // The half held down with the pointer over it (drawn pressed), or None.
+  THalf PressedHalf() const { return pointerOnPressed_ ? pressed_ : THalf::None; }
+
+  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
+  bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
+
+  TNotifyEvent OnUpClick;
+  TNotifyEvent OnDownClick;
+
+ protected:
+  HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  struct TGlyph {
+    UniqueBitmap bitmap;  // 32-bit top-down DIB section
+    int width = 0;
+    int height = 0;
+    COLORREF transparent = 0;
+  };
+
+  static TGlyph LoadGlyph(const std::vector<std::uint8_t>& bmpFile);
+  static std::vector<std::uint8_t> DefaultGlyph(bool up);
+
+  void Press(POINT client);
+  void TrackPointer(POINT client);
+  void Release(POINT client);
+  void Repeat();
+  // Ends a press without an event: timer off, mouse capture released.
+  void CancelPress();
+  void Fire(THalf half);
+  void Invalidate();
+  void Draw(HDC dc);
+  void DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, const TGlyph& glyph);
+
+  TGlyph upGlyph_;
+  TGlyph downGlyph_;
+  THalf pressed_ = THalf::None;
+  bool pointerOnPressed_ = false;
+  bool repeating_ = false;  // past the first delay: the timer runs at kRepeatMs
+  bool firing_ = false;
+  THalf hot_ = THalf::None;  // under the pointer, for the themed hover look
+  bool trackingLeave_ = false;
+};
+
+}  // namespace vcl

@@ -1,0 +1,451 @@
+#include "lib/vcl/SpinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/rtl/SysUtils.h"
+#include "support/HostWindow.h"
+
+using vcl::TSpinButton;
+using Half = TSpinButton::THalf;
+
+namespace {
+
+// The glyphs as the form description carries them (resources/spin_glyphs.txt).
+const char kUpGlyphHex[] =
+    "424D0E01000000000000360000002800000009000000060000000100200000000000D8000000000000000000"
+    "0000000000000000000000808000008080000080800000808000008080000080800000808000008080000080"
+    "8000008080000000000000000000000000000000000000000000000000000000000000808000008080000080"
+    "8000000000000000000000000000000000000000000000808000008080000080800000808000008080000000"
+    "0000000000000000000000808000008080000080800000808000008080000080800000808000000000000080"
+    "8000008080000080800000808000008080000080800000808000008080000080800000808000008080000080"
+    "800000808000";
+const char kDownGlyphHex[] =
+    "424D0E01000000000000360000002800000009000000060000000100200000000000D8000000000000000000"
+    "0000000000000000000000808000008080000080800000808000008080000080800000808000008080000080"
+    "8000008080000080800000808000008080000000000000808000008080000080800000808000008080000080"
+    "8000008080000000000000000000000000000080800000808000008080000080800000808000000000000000"
+    "0000000000000000000000000000008080000080800000808000000000000000000000000000000000000000"
+    "0000000000000000000000808000008080000080800000808000008080000080800000808000008080000080"
+    "800000808000";
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+// Where the host window sits on the screen, so that the real pointer can be put where
+// the posted mouse messages say it is.
+constexpr int kHostLeft = 100;
+constexpr int kHostTop = 100;
+constexpr int kSpinLeft = 20;
+constexpr int kSpinTop = 20;
+
+// A spin button of the form's hour picker size (25 x 57), its events logged with the
+// time since the press. The tests move the real pointer: give them a display of their own.
+class SpinFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedHandler_ = vcl::ExceptionHandler();
+    vcl::ExceptionHandler() = [this](const std::exception&) { ++errors_; };
+    Make(57);
+  }
+  void TearDown() override {
+    spin_.reset();
+    vcl::ExceptionHandler() = savedHandler_;
+  }
+
+  void Make(int height) {
+    spin_.reset();
+    spin_ = std::make_unique<TSpinButton>(nullptr);
+    spin_->SetBounds(kSpinLeft, kSpinTop, 25, height);
+    spin_->OnUpClick = [this](vcl::TObject*) { Log(Half::Up); };
+    spin_->OnDownClick = [this](vcl::TObject*) { Log(Half::Down); };
+    spin_->SetParentWindow(host_.Handle());
+    spin_->HandleNeeded();
+    PumpMessages(20);
+  }
+
+  void Log(Half half) {
+    events_.push_back({half, static_cast<long>(GetTickCount() - pressTick_)});
+    if (failOnCall_ && static_cast<int>(events_.size()) == failOnCall_) {
+      throw rtl::Exception(L"handler failed");
+    }
+  }
+
+  int Count(Half half) const {
+    int n = 0;
+    for (const auto& e : events_) n += e.half == half;
+    return n;
+  }
+
+  // Posts a mouse message at a client point of the spin button, with the real pointer
+  // moved there first (Windows may synthesise moves from the real pointer).
+  void Post(UINT msg, POINT p) {
+    SetCursorPos(kHostLeft + kSpinLeft + p.x, kHostTop + kSpinTop + p.y);
+    const WPARAM keys = (msg == WM_LBUTTONDOWN || msg == WM_MOUSEMOVE) && pressed_ ? MK_LBUTTON : 0;
+    PostMessageW(spin_->Handle(), msg, keys, MAKELPARAM(p.x, p.y));
+  }
+  void Press(POINT p) {
+    pressTick_ = GetTickCount();
+    pressed_ = true;
+    Post(WM_LBUTTONDOWN, p);
+  }
+  void Release(POINT p) {
+    pressed_ = false;
+    Post(WM_LBUTTONUP, p);
+    PumpMessages(30);
+  }
+
+  static constexpr POINT kUpper{12, 13};
+  static constexpr POINT kLower{12, 42};
+
+  struct Event {
+    Half half;
+    long ms;  // since the press
+  };
+
+  HostWindow host_{kHostLeft, kHostTop, 200, 200};
+  std::unique_ptr<TSpinButton> spin_;
+  std::vector<Event> events_;
+  DWORD pressTick_ = 0;
+  bool pressed_ = false;
+  int failOnCall_ = 0;  // the handler raises on this call (1 = the first)
+  int errors_ = 0;
+  vcl::ExceptionHandlerFn savedHandler_;
+};
+
+// --- The two halves ---------------------------------------------------------------------
+
+struct HalfCase {
+  const char* name;
+  int height;
+  int y;
+  Half half;
+};
+
+class SpinHalves : public SpinFixture, public ::testing::WithParamInterface<HalfCase> {};
+
+// The upper half is height / 2 rounded down; the lower one is the rest plus the row it
+// overlaps, and lies on top there.
+TEST_P(SpinHalves, AClickFiresTheEventOfItsHalf) {
+  const HalfCase& c = GetParam();
+  Make(c.height);
+  Press({12, c.y});
+  PumpMessages(30);
+  Release({12, c.y});
+  ASSERT_EQ(events_.size(), 1u);
+  EXPECT_EQ(events_[0].half, c.half);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, SpinHalves,
+                         ::testing::Values(HalfCase{"Top57", 57, 0, Half::Up},
+                                           HalfCase{"LastUpperRow57", 57, 26, Half::Up},
+                                           HalfCase{"OverlapRow57", 57, 27, Half::Down},
+                                           HalfCase{"Middle57", 57, 28, Half::Down},
+                                           HalfCase{"Bottom57", 57, 56, Half::Down},
+                                           HalfCase{"LastUpperRow121", 121, 58, Half::Up},
+                                           HalfCase{"OverlapRow121", 121, 59, Half::Down},
+                                           HalfCase{"Bottom121", 121, 120, Half::Down}),
+                         [](const ::testing::TestParamInfo<HalfCase>& info) {
+                           return info.param.name;
+                         });
+
+// --- Clicks and auto-repeat -------------------------------------------------------------
+
+TEST_F(SpinFixture, AShortPressFiresOnceAtRelease) {
+  Press(kUpper);
+  PumpMessages(150);
+  EXPECT_TRUE(events_.empty()) << "nothing before the release";
+  EXPECT_EQ(spin_->PressedHalf(), Half::Up);
+  Release(kUpper);
+  EXPECT_EQ(Count(Half::Up), 1);
+  EXPECT_EQ(Count(Half::Down), 0);
+  EXPECT_EQ(spin_->PressedHalf(), Half::None);
+  EXPECT_NE(GetCapture(), spin_->Handle());
+
+  // A double click is two clicks.
+  Press(kLower);
+  Release(kLower);
+  Press(kLower);
+  Release(kLower);
+  EXPECT_EQ(Count(Half::Down), 2);
+}
+
+TEST_F(SpinFixture, HoldingRepeatsAfter400MsThenEvery100Ms) {
+  Press(kLower);
+  PumpMessages(1000);
+  const std::vector<Event> repeats = events_;
+  Release(kLower);
+
+  // Repeats at 400, 500, ... 1000 ms: never early, a little late on a busy machine.
+  ASSERT_GE(repeats.size(), 4u);
+  EXPECT_LE(repeats.size(), 7u);
+  EXPECT_GE(repeats.front().ms, 390);
+  EXPECT_LE(repeats.front().ms, 600);
+  for (std::size_t i = 1; i < repeats.size(); ++i) {
+    const long gap = repeats[i].ms - repeats[i - 1].ms;
+    EXPECT_GE(gap, 85) << "repeat " << i;
+    EXPECT_LE(gap, 250) << "repeat " << i;
+  }
+  // And once more at the release; nothing after.
+  EXPECT_EQ(events_.size(), repeats.size() + 1);
+  PumpMessages(300);
+  EXPECT_EQ(events_.size(), repeats.size() + 1);
+  EXPECT_EQ(Count(Half::Up), 0);
+}
+
+TEST_F(SpinFixture, MovingOffPausesAndMovingBackResumes) {
+  Press(kUpper);
+  PumpMessages(550);
+  const std::size_t beforeOff = events_.size();
+  EXPECT_GE(beforeOff, 1u);
+
+  Post(WM_MOUSEMOVE, kLower);  // onto the other half: not pressed there either
+  PumpMessages(20);
+  EXPECT_EQ(spin_->PressedHalf(), Half::None) << "drawn raised while the pointer is off";
+  PumpMessages(400);
+  EXPECT_EQ(events_.size(), beforeOff) << "no repeats while off";
+
+  Post(WM_MOUSEMOVE, kUpper);
+  PumpMessages(20);
+  EXPECT_EQ(spin_->PressedHalf(), Half::Up);
+  PumpMessages(400);
+  const std::size_t afterBack = events_.size();
+  EXPECT_GE(afterBack, beforeOff + 2) << "repeats resume";
+
+  Post(WM_MOUSEMOVE, {200, 13});
+  Release({200, 13});  // off the control: no event for the release
+  PumpMessages(300);
+  EXPECT_EQ(events_.size(), afterBack);
+  EXPECT_EQ(Count(Half::Down), 0);
+  EXPECT_NE(GetCapture(), spin_->Handle());
+}
+
+TEST_F(SpinFixture, ReleasingElsewhereFiresNothing) {
+  for (POINT off : {kLower, POINT{12, -5}, POINT{40, 13}, POINT{-3, 13}}) {
+    Press(kUpper);
+    PumpMessages(100);
+    Release(off);
+  }
+  PumpMessages(500);
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(SpinFixture, OnlyTheLeftButtonCounts) {
+  for (auto [down, up] : {std::pair<UINT, UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP},
+                          std::pair<UINT, UINT>{WM_MBUTTONDOWN, WM_MBUTTONUP}}) {
+    Post(down, kUpper);
+    PumpMessages(600);
+    Post(up, kUpper);
+    PumpMessages(30);
+  }
+  EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(spin_->PressedHalf(), Half::None);
+}
+
+// The error box runs a message loop of its own; the recording handler stands in for it.
+class SpinFailure : public SpinFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SpinFailure, AFailingHandlerStopsTheRepeatsOneError) {
+  failOnCall_ = GetParam();
+  vcl::ExceptionHandler() = [this](const std::exception&) {
+    ++errors_;
+    PumpMessages(500);
+  };
+  Press(kUpper);
+  PumpMessages(1500);
+  Release(kUpper);
+  PumpMessages(200);
+
+  EXPECT_EQ(errors_, 1);
+  EXPECT_EQ(static_cast<int>(events_.size()), failOnCall_) << "nothing after the failure";
+  EXPECT_EQ(spin_->PressedHalf(), Half::None);
+  EXPECT_NE(GetCapture(), spin_->Handle());
+
+  // The button still works afterwards.
+  failOnCall_ = 0;
+  Press(kUpper);
+  Release(kUpper);
+  EXPECT_EQ(static_cast<int>(events_.size()), GetParam() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnCall, SpinFailure, ::testing::Values(1, 3));
+
+// --- Focus ---------------------------------------------------------------------------------
+
+TEST_F(SpinFixture, NeverTakesTheFocus) {
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 60, 20, 80, 20,
+                              host_.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(edit);
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+
+  Press(kUpper);
+  Release(kUpper);
+  EXPECT_EQ(Count(Half::Up), 1);
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_EQ(
+      SendMessageW(spin_->Handle(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(host_.Handle()),
+                   MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+      MA_NOACTIVATE);
+
+  // Not a tab stop even when the description asks for one; focus given anyway goes back.
+  vcl::TPropValue yes;
+  yes.kind = vcl::TPropValue::Kind::Ident;
+  yes.text = L"True";
+  TSpinButton other(nullptr);
+  other.SetProperty(L"TabStop", yes);
+  other.SetParentWindow(host_.Handle());
+  other.HandleNeeded();
+  EXPECT_FALSE(GetWindowLongPtrW(other.Handle(), GWL_STYLE) & WS_TABSTOP);
+  SetFocus(other.Handle());
+  EXPECT_EQ(GetFocus(), edit);
+  DestroyWindow(edit);
+}
+
+// --- Glyphs and drawing -----------------------------------------------------------------
+
+const std::uint32_t kOlive = 0x808000;
+const std::uint32_t kBlack = 0x000000;
+
+// The widths of the black rows of a half, top to bottom.
+std::vector<int> BlackRows(const RenderedPixels& p, int top, int bottom) {
+  std::vector<int> rows;
+  for (int y = top; y < bottom; ++y) {
+    RECT row{0, y, p.width, y + 1};
+    if (int n = p.Count(kBlack, row)) rows.push_back(n);
+  }
+  return rows;
+}
+
+TEST_F(SpinFixture, DrawsTheGlyphsWithTheOliveTransparent) {
+  const RenderedPixels p = RenderClient(spin_->Handle());
+  EXPECT_EQ(p.Count(kOlive, RECT{0, 0, p.width, p.height}), 0);
+  EXPECT_EQ(BlackRows(p, 0, 27), (std::vector<int>{1, 3, 5, 7}));
+  EXPECT_EQ(BlackRows(p, 28, 57), (std::vector<int>{7, 5, 3, 1}));
+
+  // The glyphs of the form description replace the built-in ones; here swapped.
+  vcl::TPropValue data;
+  data.kind = vcl::TPropValue::Kind::Binary;
+  data.bytes = FromHex(kDownGlyphHex);
+  EXPECT_TRUE(spin_->SetProperty(L"UpGlyph.Data", data));
+  data.bytes = FromHex(kUpGlyphHex);
+  EXPECT_TRUE(spin_->SetProperty(L"DownGlyph.Data", data));
+  const RenderedPixels swapped = RenderClient(spin_->Handle());
+  EXPECT_EQ(swapped.Count(kOlive, RECT{0, 0, p.width, p.height}), 0);
+  EXPECT_EQ(BlackRows(swapped, 0, 27), (std::vector<int>{7, 5, 3, 1}));
+  EXPECT_EQ(BlackRows(swapped, 28, 57), (std::vector<int>{1, 3, 5, 7}));
+}
+
+TEST_F(SpinFixture, ThePressedHalfLooksPressed) {
+  const RenderedPixels raised = RenderClient(spin_->Handle());
+  Press(kUpper);
+  PumpMessages(50);
+  const RenderedPixels pressed = RenderClient(spin_->Handle());
+  Release(kUpper);
+  auto differs = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < raised.width; ++x)
+        if (raised.At(x, y) != pressed.At(x, y)) return true;
+    return false;
+  };
+  EXPECT_TRUE(differs(0, 26));
+  EXPECT_FALSE(differs(29, 57));
+}
+
+TEST_F(SpinFixture, GlyphsScaleWithTheDisplayDensity) {
+  vcl::SetDpiOverride(192);
+  Make(57);
+  const RenderedPixels p = RenderClient(spin_->Handle());
+  vcl::SetDpiOverride(0);
+  ASSERT_EQ(p.height, 114);
+  EXPECT_EQ(p.Count(kBlack, RECT{0, 0, p.width, 56}), 16 * 4);
+  EXPECT_EQ(p.Count(kOlive, RECT{0, 0, p.width, p.height}), 0);
+}
+
+struct BadGlyph {
+  const char* name;
+  std::size_t at;  // patch offset, or npos: cut the data to `value` bytes
+  std::uint32_t value;
+  int width;  // bytes patched: 1, 2 or 4
+};
+
+class SpinBadGlyph : public SpinFixture, public ::testing::WithParamInterface<BadGlyph> {};
+
+TEST_P(SpinBadGlyph, IsRefusedAndTheOldGlyphStays) {
+  const BadGlyph& c = GetParam();
+  std::vector<std::uint8_t> bytes = FromHex(kDownGlyphHex);
+  if (c.at == std::string::npos) {
+    bytes.resize(c.value);
+  } else {
+    for (int i = 0; i < c.width; ++i)
+      bytes[c.at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+  }
+  vcl::TPropValue data;
+  data.kind = vcl::TPropValue::Kind::Binary;
+  data.bytes = bytes;
+  EXPECT_THROW(spin_->SetProperty(L"UpGlyph.Data", data), rtl::Exception);
+  EXPECT_EQ(BlackRows(RenderClient(spin_->Handle()), 0, 27), (std::vector<int>{1, 3, 5, 7}));
+}
+
+constexpr std::size_t kCut = std::string::npos;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpinBadGlyph,
+    ::testing::Values(BadGlyph{"Empty", kCut, 0, 0}, BadGlyph{"HeadersOnly", kCut, 54, 0},
+                      BadGlyph{"LastPixelMissing", kCut, 269, 0}, BadGlyph{"NotBmp", 0, 'X', 1},
+                      BadGlyph{"InfoHeaderTooLarge", 14, 0xFFFFFFF0u, 4},
+                      BadGlyph{"InfoHeaderTooSmall", 14, 12, 4}, BadGlyph{"WidthZero", 18, 0, 4},
+                      BadGlyph{"WidthNegative", 18, 0xFFFFFFF7u, 4},
+                      BadGlyph{"HeightHuge", 22, 0x7FFFFFFF, 4},
+                      BadGlyph{"HeightMostNegative", 22, 0x80000000u, 4},
+                      BadGlyph{"EightBits", 28, 8, 2}, BadGlyph{"Compressed", 30, BI_RLE8, 4},
+                      BadGlyph{"PixelsBeyondTheEnd", 10, 0xFFFFFFF0u, 4},
+                      BadGlyph{"PixelsInsideTheHeader", 10, 20, 4}),
+    [](const ::testing::TestParamInfo<BadGlyph>& info) { return info.param.name; });
+
+TEST_F(SpinFixture, GlyphDataMustBeBinary) {
+  vcl::TPropValue text;
+  text.kind = vcl::TPropValue::Kind::String;
+  text.text = L"424D";
+  EXPECT_THROW(spin_->SetProperty(L"DownGlyph.Data", text), rtl::Exception);
+}
+
+TEST_F(SpinFixture, FormDescriptionBindsBothEvents) {
+  int up = 0, down = 0;
+  EXPECT_TRUE(spin_->SetEvent(L"OnUpClick", [&](vcl::TObject*) { ++up; }));
+  EXPECT_TRUE(spin_->SetEvent(L"OnDownClick", [&](vcl::TObject*) { ++down; }));
+  Press(kUpper);
+  Release(kUpper);
+  Press(kLower);
+  Release(kLower);
+  Press(kLower);
+  Release(kLower);
+  EXPECT_EQ(up, 1);
+  EXPECT_EQ(down, 2);
+}
+
+TEST_F(SpinFixture, PaintingAndPressingReleaseEverythingTheyMake) {
+  spin_.reset();
+  const long before = vcl::LiveHandleCount();
+  Make(57);
+  for (int i = 0; i < 3; ++i) {
+    Press(kUpper);
+    PumpMessages(30);
+    UpdateWindow(spin_->Handle());
+    Release(kUpper);
+    UpdateWindow(spin_->Handle());
+    RenderClient(spin_->Handle());
+  }
+  spin_.reset();
+  EXPECT_EQ(vcl::LiveHandleCount(), before);
+}
+
+}  // namespace
