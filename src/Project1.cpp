@@ -6,6 +6,15 @@
 #include "lib/vcl/Dialogs.h"
 #include "src/Unit1.h"
 
+#include <cstdlib>
+#include <exception>
+
+// An exception that escapes everything ends the program through std::terminate. The
+// library's default handler first writes the exception's name to stderr, which a
+// windowed program does not have, and for that links in the C++ name demangler (about
+// 50 KB of a 400 KB file). This one ends the program the same way, without the text.
+void __gnu_cxx::__verbose_terminate_handler() { std::abort(); }
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   vcl::TApplication* app = vcl::Application();
   try {
