@@ -27,12 +27,19 @@ std::wstring TwoDigits(int value) {
   return text.size() == 1 ? L"0" + text : text;
 }
 
-// Whole seconds from now to the target moment, plus one: milliseconds divided by 1000
-// truncated toward zero. Absolute time, so a clock change between now and then counts
-// as the real hour it is.
-std::int64_t SecondsUntil(rtl::UtcMs target, rtl::UtcMs now) { return (target - now) / 1000 + 1; }
-
-rtl::UtcMs TargetMoment() { return rtl::LocalToUtc(rtl::TimeStampToDateTime(TargetStamp)); }
+// The seconds left to the target, plus one: the whole days between the two local dates,
+// plus the difference of the times of day in milliseconds divided by 1000 truncated
+// toward zero. A clock change between now and then is then added as what it really is
+// (zone offsets are whole minutes, so this stays exact): the count is in real seconds,
+// and on a day without a change it is the plain local count.
+std::int64_t SecondsUntil(const rtl::TTimeStamp& target, rtl::UtcMs nowUtc) {
+  const rtl::TTimeStamp now = rtl::DateTimeToTimeStamp(rtl::UtcToLocal(nowUtc));
+  const std::int64_t days = static_cast<std::int64_t>(target.Date) - now.Date;
+  const std::int64_t timeMs = static_cast<std::int64_t>(target.Time) - now.Time;
+  const std::int64_t localMs = days * rtl::MSecsPerDay + timeMs;
+  const std::int64_t realMs = rtl::LocalToUtc(rtl::TimeStampToDateTime(target)) - nowUtc;
+  return days * rtl::SecsPerDay + timeMs / 1000 + 1 + (realMs - localMs) / 1000;
+}
 
 // One step of an hour or minute picker: wrap at W to T, else add s; always two digits.
 void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText, int step) {
@@ -197,11 +204,14 @@ void TForm1::btn_doitClick(TObject*) {
       rtl::EncodeTime(rtl::StrToInt(lbl_hour->Caption()), rtl::StrToInt(lbl_minut->Caption()), 0, 0);
   TargetStamp = rtl::DateTimeToTimeStamp(target);
 
-  const std::int64_t count = SecondsUntil(TargetMoment(), now);
+  const std::int64_t count = SecondsUntil(TargetStamp, now);
 
   const std::int32_t today = rtl::WholeDay(rtl::Date());
   const std::int32_t chosen = rtl::WholeDay(Calendar1->CalendarDate());
-  bool start = today < chosen || (today == chosen && count > 0);
+  // A later day normally gives at least 2; where the clocks go forward at midnight its
+  // first hour does not exist and may stand for a moment already past, which could
+  // never count down to 0.
+  const bool start = today <= chosen && count > 0;
   const bool tooFar = start && count > std::numeric_limits<std::int32_t>::max();
 
   if (!start) {
@@ -260,7 +270,7 @@ void TForm1::tm_actTimer(TObject*) {
   if (count > kClockFollowFloor) {
     // Late ticks, a sleeping computer or a clock moved forward must not delay the
     // action: follow the clock, but never go up and never skip the warnings.
-    next = std::min(next, SecondsUntil(TargetMoment(), rtl::UtcNow()));
+    next = std::min(next, SecondsUntil(TargetStamp, rtl::UtcNow()));
     next = std::max<std::int64_t>(next, kClockFollowFloor);
   }
   next = std::max<std::int64_t>(next, std::numeric_limits<std::int32_t>::min());
