@@ -1,0 +1,331 @@
+// Pressing btn_doit: the count of seconds to the chosen moment, or the refusal box; the
+// labels of the countdown view and the recorded target.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "lib/rtl/Clock.h"
+#include "lib/vcl/Application.h"
+#include "tests/form/countdown_support.h"
+#include "tests/support/FormFixture.h"
+
+namespace {
+
+const wchar_t kPast[] = L"Выбранная дата раньше текущей!";
+const wchar_t kTooFar[] = L"Выбранная дата слишком далека!";
+
+struct Moment {
+  int year, month, day, hour, minute, second, msec;
+};
+struct Target {
+  int year, month, day, hour, minute;
+};
+
+const wchar_t* ActionText(int radio) {
+  switch (radio) {
+    case 1: return L"До выключения компьютера";
+    case 2: return L"До перезагрузки компьютера";
+    default: return L"До входа в спячку компьютера";
+  }
+}
+
+void Check(TForm1* form, int radio) {
+  vcl::TRadioButton* buttons[] = {form->rb1, form->rb2, form->rb3};
+  buttons[radio - 1]->SetChecked(true);
+}
+
+// What the application's modal box does to the stay-on-top form while it is open.
+struct FormDuringBox {
+  bool seen = false;
+  bool enabled = true;
+  bool topmost = true;
+};
+
+void WatchFormDuringBox(FormFixture& f, FormDuringBox& during) {
+  f.onBox = [&f, &during](const RecordedBox&) {
+    during.seen = true;
+    during.enabled = IsWindowEnabled(f.form->Handle()) != FALSE;
+    during.topmost = IsTopmost(f.form->Handle());
+  };
+}
+
+void ExpectRefusalBox(const FormFixture& f, const wchar_t* text, const FormDuringBox& during) {
+  ASSERT_EQ(f.boxes.size(), 1u);
+  const RecordedBox& box = f.boxes[0];
+  EXPECT_EQ(box.text, text);
+  EXPECT_EQ(box.caption, L"Ошибка!");
+  EXPECT_EQ(box.style, static_cast<UINT>(MB_ICONWARNING));
+  // Owned by the application window, which carries the taskbar button; not the form.
+  EXPECT_EQ(box.owner, vcl::Application()->Handle());
+  EXPECT_NE(box.owner, f.form->Handle());
+  // The box would be covered by the stay-on-top form: it is neither enabled nor
+  // topmost while the box is open, and both again afterwards.
+  EXPECT_TRUE(during.seen);
+  EXPECT_FALSE(during.enabled);
+  EXPECT_FALSE(during.topmost);
+  EXPECT_TRUE(IsWindowEnabled(f.form->Handle()));
+  // Wine keeps a window's own topmost tooltip above it and then cannot put the window
+  // itself back among the topmost ones; Windows can.
+  if (!RunningUnderWine()) {
+    EXPECT_TRUE(IsTopmost(f.form->Handle()));
+  }
+}
+
+struct ArmRow {
+  const char* name;
+  Moment now;  // local, UTC+3 all year
+  Target target;
+  int radio;
+  const wchar_t* count;  // nullptr: refused
+  const wchar_t* box;    // the refusal's text
+  const wchar_t* label1;
+};
+
+const ArmRow kArmRows[] = {
+    {"same day, now 21:00:00.250", {2025, 6, 23, 21, 0, 0, 250}, {2025, 6, 23, 22, 30}, 1,
+     L"5400", nullptr, L"23.06.2025 22:30:00"},
+    {"same day, now exactly 21:00:00.000", {2025, 6, 23, 21, 0, 0, 0}, {2025, 6, 23, 22, 30}, 2,
+     L"5401", nullptr, L"23.06.2025 22:30:00"},
+    {"next day 06:00 from 22:00:00.400", {2025, 6, 23, 22, 0, 0, 400}, {2025, 6, 24, 6, 0}, 3,
+     L"28801", nullptr, L"24.06.2025 06:00:00"},
+    {"next midnight from 23:59:59.999", {2025, 6, 23, 23, 59, 59, 999}, {2025, 6, 24, 0, 0}, 1,
+     L"2", nullptr, L"24.06.2025"},
+    {"a later day, earlier time of day", {2025, 6, 23, 21, 0, 0, 250}, {2025, 6, 25, 20, 0}, 1,
+     L"169201", nullptr, L"25.06.2025 20:00:00"},
+    {"across the year's end", {2024, 12, 31, 23, 0, 0, 0}, {2025, 1, 1, 0, 30}, 1, L"5401",
+     nullptr, L"01.01.2025 00:30:00"},
+    {"the current minute at .000", {2025, 6, 23, 21, 0, 0, 0}, {2025, 6, 23, 21, 0}, 1, L"1",
+     nullptr, L"23.06.2025 21:00:00"},
+    {"the current minute at .999", {2025, 6, 23, 21, 0, 0, 999}, {2025, 6, 23, 21, 0}, 2, L"1",
+     nullptr, L"23.06.2025 21:00:00"},
+    {"the current minute at second 1", {2025, 6, 23, 21, 0, 1, 0}, {2025, 6, 23, 21, 0}, 2,
+     nullptr, kPast, L"23.06.2025 21:00:00"},
+    {"the current minute at 59.999", {2025, 6, 23, 21, 0, 59, 999}, {2025, 6, 23, 21, 0}, 1,
+     nullptr, kPast, L"23.06.2025 21:00:00"},
+    {"a minute earlier", {2025, 6, 23, 21, 0, 30, 0}, {2025, 6, 23, 20, 59}, 3, nullptr, kPast,
+     L"23.06.2025 20:59:00"},
+    {"midnight of today", {2025, 6, 23, 0, 0, 1, 0}, {2025, 6, 23, 0, 0}, 1, nullptr, kPast,
+     L"23.06.2025"},
+    {"yesterday, last minute, now midnight", {2025, 6, 24, 0, 0, 0, 0}, {2025, 6, 23, 23, 59}, 1,
+     nullptr, kPast, L"23.06.2025 23:59:00"},
+    {"yesterday, a later hour than now", {2025, 6, 24, 10, 0, 0, 0}, {2025, 6, 23, 23, 0}, 3,
+     nullptr, kPast, L"23.06.2025 23:00:00"},
+    {"seventy years ahead", {2025, 6, 23, 21, 0, 0, 0}, {2095, 6, 23, 22, 30}, 1, nullptr,
+     kTooFar, L"23.06.2095 22:30:00"},
+    {"the calendar's last minute", {2025, 6, 23, 21, 0, 0, 0}, {9999, 12, 31, 23, 59}, 2,
+     nullptr, kTooFar, L"31.12.9999 23:59:00"},
+};
+
+}  // namespace
+
+TEST(Arming, CountOrRefusalForEachChoice) {
+  for (const ArmRow& r : kArmRows) {
+    SCOPED_TRACE(r.name);
+    const Moment& n = r.now;
+    const Target& t = r.target;
+    FormFixture f(n.year, n.month, n.day, n.hour, n.minute, n.second, n.msec);
+    FormDuringBox during;
+    WatchFormDuringBox(f, during);
+    Check(f.form, r.radio);
+    Choose(f.form, t.year, t.month, t.day, t.hour, t.minute);
+
+    f.form->btn_doit->Click();
+
+    if (r.count) {
+      EXPECT_EQ(f.form->lbl_ostvr->Caption(), r.count);
+      EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "");
+      EXPECT_TRUE(f.form->tm_act->Enabled());
+      EXPECT_FALSE(f.form->tm_dvtch->Enabled());
+      EXPECT_TRUE(f.boxes.empty());
+    } else {
+      EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"");  // as before the first arming
+      EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "");
+      EXPECT_FALSE(f.form->tm_act->Enabled());
+      EXPECT_TRUE(f.form->tm_dvtch->Enabled());
+      ExpectRefusalBox(f, r.box, during);
+    }
+    // Written whatever the outcome.
+    EXPECT_EQ(f.form->Label1->Caption(), r.label1);
+    EXPECT_EQ(f.form->lbl_ost1->Caption(), ActionText(r.radio));
+    const rtl::TTimeStamp stamp = StampOf(t.year, t.month, t.day, t.hour, t.minute);
+    EXPECT_EQ(TargetStamp.Date, stamp.Date);
+    EXPECT_EQ(TargetStamp.Time, stamp.Time);
+    EXPECT_TRUE(f.powerCalls.empty());
+  }
+}
+
+// The count is a signed 32-bit number: the last second that fits is armed, the next one
+// is refused, and nothing wraps around.
+TEST(Arming, TheLargestCountThatFitsAndTheFirstThatDoesNot) {
+  FormFixture f(2025, 6, 23, 12, 0);
+  Choose(f.form, 2093, 7, 1, 12, 0);
+  const rtl::UtcMs target = rtl::LocalToUtc(rtl::EncodeDate(2093, 7, 1) + rtl::EncodeTime(12, 0, 0, 0));
+
+  f.clock.SetUtc(target - 2147483646500LL);  // 2,147,483,646.5 s: truncated, plus one
+  f.form->btn_doit->Click();
+  EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"2147483647");
+  EXPECT_TRUE(f.form->tm_act->Enabled());
+  EXPECT_TRUE(f.boxes.empty());
+
+  f.form->BitBtn_canc->Click();
+  f.clock.SetUtc(target - 2147483647000LL);  // one more: 2,147,483,648
+  f.form->btn_doit->Click();
+  ASSERT_EQ(f.boxes.size(), 1u);
+  EXPECT_EQ(f.boxes[0].text, kTooFar);
+  EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"c");
+  EXPECT_FALSE(f.form->tm_act->Enabled());
+  EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "");
+}
+
+// A refusal after a cancel leaves the cancel's mark, so a later arming still starts clean.
+TEST(Arming, RefusalAfterCancelKeepsTheMarkAndTheNextArmingStarts) {
+  FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+  Choose(f.form, 2025, 6, 23, 22, 30);
+  f.form->btn_doit->Click();
+  f.form->BitBtn_canc->Click();
+
+  Choose(f.form, 2025, 6, 23, 20, 0);
+  f.form->btn_doit->Click();
+  EXPECT_EQ(f.boxes.size(), 1u);
+  EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"c");
+  EXPECT_FALSE(f.form->tm_act->Enabled());
+  EXPECT_EQ(f.form->Label1->Caption(), L"23.06.2025 20:00:00");
+
+  Choose(f.form, 2025, 6, 23, 21, 1);
+  f.form->btn_doit->Click();
+  EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"60");
+  EXPECT_TRUE(f.form->tm_act->Enabled());
+  EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "");
+}
+
+// The target comes from the calendar and the pickers, not from a text read back under
+// the regional settings: every locale arms the same moment.
+TEST(Arming, SameCountUnderEveryRegionalSetting) {
+  struct Row {
+    const wchar_t* locale;
+    const wchar_t* evening;   // Label1 for 23 June 22:30 (where checked)
+    const wchar_t* midnight;  // Label1 for 24 June 00:00
+  } rows[] = {
+      {L"ru-RU", L"23.06.2025 22:30:00", L"24.06.2025"},
+      {L"en-US", L"6/23/2025 10:30:00 PM", L"6/24/2025"},
+      {L"de-DE", nullptr, nullptr},
+      {L"ja-JP", nullptr, nullptr},
+  };
+  struct Case {
+    Moment now;
+    Target target;
+    const wchar_t* count;
+    bool evening;
+  } cases[] = {
+      {{2025, 6, 23, 21, 0, 0, 250}, {2025, 6, 23, 22, 30}, L"5400", true},
+      {{2025, 6, 23, 22, 0, 0, 400}, {2025, 6, 24, 6, 0}, L"28801", false},
+      {{2025, 6, 23, 23, 59, 59, 999}, {2025, 6, 24, 0, 0}, L"2", false},
+      // Day 13 and above cannot be a month: a day-month mix-up would show here.
+      {{2025, 6, 13, 9, 5, 0, 0}, {2025, 6, 14, 9, 5}, L"86401", false},
+  };
+  for (const Row& row : rows) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << std::string(row.locale, row.locale + 5) << " "
+                                      << c.count);
+      const Moment& n = c.now;
+      FormFixture f(n.year, n.month, n.day, n.hour, n.minute, n.second, n.msec,
+                    FakeClock::UtcPlus3(), row.locale);
+      Choose(f.form, c.target.year, c.target.month, c.target.day, c.target.hour, c.target.minute);
+      f.form->btn_doit->Click();
+      EXPECT_EQ(f.form->lbl_ostvr->Caption(), c.count);
+      EXPECT_TRUE(f.boxes.empty());
+      EXPECT_TRUE(f.form->tm_act->Enabled());
+      const bool atMidnight = c.target.hour == 0 && c.target.minute == 0;
+      if (row.evening && c.evening) {
+        EXPECT_EQ(f.form->Label1->Caption(), row.evening);
+      }
+      if (row.midnight && atMidnight) {
+        EXPECT_EQ(f.form->Label1->Caption(), row.midnight);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- daylight saving
+
+namespace {
+
+// Central Europe: clocks forward on 30 March 2025 02:00, back on 26 October 2025 03:00.
+struct ZoneRow {
+  const char* name;
+  rtl::UtcMs now;  // UTC: the repeated hour of October can only be told apart so
+  Target target;   // local
+  const wchar_t* count;
+};
+
+const ZoneRow kCentralEuropeRows[] = {
+    // 29 March 12:00 CET (11:00Z) to 30 March 12:00 CEST (10:00Z): 23 real hours.
+    {"noon to noon across spring", UtcMoment(2025, 3, 29, 11, 0), {2025, 3, 30, 12, 0}, L"82801"},
+    // 01:30 CET (00:30Z) to 03:30 CEST (01:30Z): one real hour.
+    {"over the spring gap", UtcMoment(2025, 3, 30, 0, 30), {2025, 3, 30, 3, 30}, L"3601"},
+    // 25 October 12:00 CEST (10:00Z) to 26 October 12:00 CET (11:00Z): 25 real hours.
+    {"noon to noon across autumn", UtcMoment(2025, 10, 25, 10, 0), {2025, 10, 26, 12, 0},
+     L"90001"},
+    // 01:30 CEST (23:30Z) to 03:30 CET (02:30Z): three real hours.
+    {"over the repeated hour", UtcMoment(2025, 10, 25, 23, 30), {2025, 10, 26, 3, 30}, L"10801"},
+    // 02:30 for the second time (01:30Z) to 03:00 CET (02:00Z): half an hour.
+    {"inside the repeated hour", UtcMoment(2025, 10, 26, 1, 30), {2025, 10, 26, 3, 0}, L"1801"},
+    // Days without a change: exactly the plain counts.
+    {"summer day", UtcMoment(2025, 6, 23, 19, 0, 0, 250), {2025, 6, 23, 22, 30}, L"5400"},
+    {"summer night", UtcMoment(2025, 7, 1, 20, 0, 0, 400), {2025, 7, 2, 6, 0}, L"28801"},
+    {"winter midnight", UtcMoment(2025, 1, 15, 22, 59, 59, 999), {2025, 1, 16, 0, 0}, L"2"},
+};
+
+}  // namespace
+
+TEST(ArmingDaylightSaving, CountsRealSecondsAcrossTheChanges) {
+  for (const ZoneRow& r : kCentralEuropeRows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 1, 1, 12, 0, 0, 0, FakeClock::CentralEurope());
+    f.clock.SetUtc(r.now);
+    Choose(f.form, r.target.year, r.target.month, r.target.day, r.target.hour, r.target.minute);
+    f.form->btn_doit->Click();
+    EXPECT_EQ(f.form->lbl_ostvr->Caption(), r.count);
+    EXPECT_TRUE(f.boxes.empty());
+    EXPECT_TRUE(f.form->tm_act->Enabled());
+    // The target keeps its local meaning.
+    const rtl::TTimeStamp stamp =
+        StampOf(r.target.year, r.target.month, r.target.day, r.target.hour, r.target.minute);
+    EXPECT_EQ(TargetStamp.Date, stamp.Date);
+    EXPECT_EQ(TargetStamp.Time, stamp.Time);
+  }
+}
+
+// Where the clocks go forward at midnight (as in Cuba), the next day's 00:00 does not
+// exist, and the moment Windows makes of it can lie before now although the calendar
+// shows a later day. Such a target must never arm a count that cannot reach 0.
+TEST(ArmingDaylightSaving, ALaterDayWhoseMomentIsPastIsRefused) {
+  TIME_ZONE_INFORMATION midnightChange{};
+  midnightChange.Bias = 300;  // UTC-5
+  midnightChange.DaylightBias = -60;
+  midnightChange.DaylightDate.wMonth = 3;  // second Sunday of March, 00:00
+  midnightChange.DaylightDate.wDay = 2;
+  midnightChange.StandardDate.wMonth = 11;  // first Sunday of November, 01:00
+  midnightChange.StandardDate.wDay = 1;
+  midnightChange.StandardDate.wHour = 1;
+
+  for (int minute : {0, 30}) {
+    SCOPED_TRACE(minute);
+    FormFixture f(2025, 3, 8, 23, 59, 59, 999, midnightChange);
+    Choose(f.form, 2025, 3, 9, 0, minute);
+    const rtl::UtcMs moment =
+        rtl::LocalToUtc(rtl::EncodeDate(2025, 3, 9) + rtl::EncodeTime(0, minute, 0, 0));
+    f.form->btn_doit->Click();
+    if (moment > f.clock.Utc()) {
+      EXPECT_TRUE(f.boxes.empty());
+      EXPECT_GT(std::stoll(f.form->lbl_ostvr->Caption()), 0);
+    } else {
+      ASSERT_EQ(f.boxes.size(), 1u);
+      EXPECT_EQ(f.boxes[0].text, kPast);
+      EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"");
+      EXPECT_FALSE(f.form->tm_act->Enabled());
+      EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "");
+    }
+  }
+}
