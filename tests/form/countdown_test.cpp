@@ -1,0 +1,328 @@
+// The countdown tick driven one tick at a time under a fixed clock: the tray hint, the
+// balloons at 120 and 60, the action and the terminate request at 0, the clock rule
+// above 120, daylight saving, and a cancel inside a power error box.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/rtl/Clock.h"
+#include "tests/form/countdown_support.h"
+#include "tests/support/FormFixture.h"
+
+namespace {
+
+constexpr std::int64_t kSecond = 1000;
+constexpr std::int64_t kMinute = 60 * kSecond;
+constexpr std::int64_t kHour = 60 * kMinute;
+
+const wchar_t* TrayText(int radio) {
+  switch (radio) {
+    case 1: return L"До выключения компьютера ";
+    case 2: return L"До перезагрузки компьютера ";
+    default: return L"До входа в спячку компьютера ";
+  }
+}
+
+std::wstring Hint(int radio, const std::wstring& count) {
+  return std::wstring(TrayText(radio)) + L"\r     осталось " + count + L"сек.\r";
+}
+
+void Check(TForm1* form, int radio) {
+  vcl::TRadioButton* buttons[] = {form->rb1, form->rb2, form->rb3};
+  buttons[radio - 1]->SetChecked(true);
+}
+
+// What one tick did, read from the form and the recorders.
+struct Tick {
+  std::wstring count;
+  std::wstring hint;
+  std::vector<std::wstring> tips;          // tooltip updates, in order
+  std::vector<NOTIFYICONDATAW> balloons;   // balloon requests (with a text)
+  std::vector<RecordedPowerCall> actions;  // power requests
+  bool terminate = false;                  // asked by the end of this tick
+};
+
+// Runs one tick of tm_act `stepMs` after the previous one, as the timer would.
+Tick RunTick(FormFixture& f, std::int64_t stepMs = kSecond) {
+  const size_t shellBefore = f.shellCalls.size();
+  const size_t powerBefore = f.powerCalls.size();
+  f.clock.Advance(stepMs);
+  f.form->tm_act->Tick();
+  Tick t;
+  t.count = f.form->lbl_ostvr->Caption();
+  t.hint = f.form->ctic->Hint();
+  for (size_t i = shellBefore; i < f.shellCalls.size(); ++i) {
+    const RecordedShellCall& call = f.shellCalls[i];
+    if (call.message != NIM_MODIFY) continue;
+    if (call.data.uFlags & NIF_TIP) t.tips.push_back(call.data.szTip);
+    if ((call.data.uFlags & NIF_INFO) && call.data.szInfo[0] != L'\0') t.balloons.push_back(call.data);
+  }
+  t.actions.assign(f.powerCalls.begin() + static_cast<std::ptrdiff_t>(powerBefore),
+                   f.powerCalls.end());
+  t.terminate = f.TerminateRequested();
+  return t;
+}
+
+// Ticks while tm_act runs (at most `limit` ticks), one second apart.
+std::vector<Tick> RunToTheEnd(FormFixture& f, int limit) {
+  std::vector<Tick> ticks;
+  while (f.form->tm_act->Enabled() && static_cast<int>(ticks.size()) < limit) {
+    ticks.push_back(RunTick(f));
+  }
+  return ticks;
+}
+
+// Arms `count` seconds before 22:00 (a quarter second into the first of them), with the
+// icon in the tray so that balloons are sent.
+void ArmWithCount(FormFixture& f, std::int32_t count) {
+  Choose(f.form, 2025, 6, 23, 22, 0);
+  const rtl::UtcMs target = rtl::LocalToUtc(rtl::EncodeDate(2025, 6, 23) + rtl::EncodeTime(22, 0, 0, 0));
+  f.clock.SetUtc(target - (count - 1) * kSecond - 250);
+  f.form->ctic->SetIconVisible(true);
+  f.form->btn_doit->Click();
+  ASSERT_EQ(f.form->lbl_ostvr->Caption(), std::to_wstring(count));
+}
+
+void ExpectBalloon(const NOTIFYICONDATAW& b, DWORD icon, const std::wstring& hint) {
+  EXPECT_EQ(std::wstring(b.szInfoTitle), L"Внимание!");
+  EXPECT_EQ(std::wstring(b.szInfo), hint);
+  EXPECT_EQ(b.uTimeout, 20000u);
+  EXPECT_EQ(b.dwInfoFlags & NIIF_ICON_MASK, icon);
+  // Besides the icon only the user's quiet time may be asked to be respected.
+  EXPECT_EQ(b.dwInfoFlags & ~(NIIF_ICON_MASK | NIIF_RESPECT_QUIET_TIME), 0u);
+}
+
+}  // namespace
+
+TEST(CountdownTick, FromEachArmedCountToTheAction) {
+  struct Row {
+    std::int32_t armed;
+    int radio;
+    const char* function;
+    unsigned flags;
+  } rows[] = {
+      {121, 2, "ExitWindowsEx", 0x12},      {120, 1, "ExitWindowsEx", 0x18},
+      {61, 3, "SetSystemPowerState", 0},    {60, 2, "ExitWindowsEx", 0x12},
+      {1, 1, "ExitWindowsEx", 0x18},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "armed with " << r.armed);
+    FormFixture f(2025, 6, 23, 21, 0);
+    Check(f.form, r.radio);
+    ArmWithCount(f, r.armed);
+    const std::vector<Tick> ticks = RunToTheEnd(f, r.armed + 5);
+    ASSERT_EQ(ticks.size(), static_cast<size_t>(r.armed));
+
+    int warnings = 0, errors = 0;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      const Tick& t = ticks[i];
+      const std::wstring left = std::to_wstring(r.armed - 1 - static_cast<std::int32_t>(i));
+      SCOPED_TRACE(testing::Message() << "tick " << i + 1);
+      EXPECT_EQ(t.count, left);
+      // The hint shows the same number; set in two updates, the tray text first.
+      EXPECT_EQ(t.hint, Hint(r.radio, left));
+      EXPECT_EQ(t.tips, (std::vector<std::wstring>{TrayText(r.radio), Hint(r.radio, left)}));
+      if (left == L"120") {
+        ASSERT_EQ(t.balloons.size(), 1u);
+        ExpectBalloon(t.balloons[0], NIIF_WARNING, t.hint);
+        ++warnings;
+      } else if (left == L"60") {
+        ASSERT_EQ(t.balloons.size(), 1u);
+        ExpectBalloon(t.balloons[0], NIIF_ERROR, t.hint);
+        ++errors;
+      } else {
+        EXPECT_TRUE(t.balloons.empty());
+      }
+      if (left == L"0") {
+        ASSERT_EQ(t.actions.size(), 1u);
+        EXPECT_EQ(t.actions[0].function, r.function);
+        EXPECT_EQ(t.actions[0].flags, r.flags);  // SetSystemPowerState: FALSE, hibernate
+        EXPECT_TRUE(t.terminate);
+      } else {
+        EXPECT_TRUE(t.actions.empty());
+        EXPECT_FALSE(t.terminate);
+      }
+    }
+    EXPECT_EQ(warnings, r.armed > 120 ? 1 : 0);
+    EXPECT_EQ(errors, r.armed > 60 ? 1 : 0);
+    // Finished: the countdown view stays with 0; no further tick.
+    EXPECT_FALSE(f.form->tm_act->Enabled());
+    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"0");
+    EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "");
+    EXPECT_TRUE(f.boxes.empty());
+  }
+}
+
+TEST(CountdownTick, TheHintOfRestartWith119SecondsIs50Characters) {
+  FormFixture f(2025, 6, 23, 21, 0);
+  Check(f.form, 2);
+  ArmWithCount(f, 120);
+  const Tick t = RunTick(f);
+  EXPECT_EQ(t.hint, L"До перезагрузки компьютера \r     осталось 119сек.\r");
+  EXPECT_EQ(t.hint.size(), 50u);
+}
+
+// Above 120 the count follows the clock (late ticks do not delay the action); from 120
+// down it goes one per tick, so both warnings come; it never rises.
+TEST(CountdownClock, TicksOneAndAHalfSecondsApart) {
+  FormFixture f(2025, 6, 23, 21, 0);
+  ArmWithCount(f, 300);
+  const rtl::UtcMs target = f.clock.Utc() + 299 * kSecond + 250;
+
+  // 299.25 s left at arming, then 297.75, 296.25, 294.75, 293.25, 291.75, 290.25.
+  const wchar_t* firstCounts[] = {L"298", L"297", L"295", L"294", L"292", L"291"};
+  std::int64_t previous = 300;
+  int ticks = 0;
+  bool warned = false;
+  while (f.form->tm_act->Enabled() && ticks < 400) {
+    const Tick t = RunTick(f, 1500);
+    ++ticks;
+    const std::int64_t count = std::stoll(t.count);
+    if (ticks <= 6) {
+      EXPECT_EQ(t.count, firstCounts[ticks - 1]) << "tick " << ticks;
+    }
+    EXPECT_LT(count, previous) << "tick " << ticks;
+    if (previous > 120) {
+      // The seconds left by the clock (truncated, plus one), but never below 120.
+      const std::int64_t byClock = (target - f.clock.Utc()) / 1000 + 1;
+      EXPECT_EQ(count, std::max<std::int64_t>(byClock, 120)) << "tick " << ticks;
+    } else {
+      EXPECT_EQ(count, previous - 1) << "tick " << ticks;
+    }
+    if (count == 120) warned = !t.balloons.empty();
+    previous = count;
+  }
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(previous, 0);
+  EXPECT_EQ(f.powerCalls.size(), 1u);
+  EXPECT_TRUE(f.TerminateRequested());
+}
+
+TEST(CountdownClock, ClockMovedByTenMinutes) {
+  struct Row {
+    const char* name;
+    std::int64_t jumpMs;
+    const wchar_t* afterJump;
+  } rows[] = {
+      // 3594 left by the ticks; the clock now says 2994: it is followed.
+      {"forward", 10 * kMinute, L"2994"},
+      // The clock now says 4194: the count never rises.
+      {"back", -10 * kMinute, L"3594"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 6, 23, 21, 0);
+    ArmWithCount(f, 3600);
+    for (int i = 0; i < 5; ++i) RunTick(f);
+    ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"3595");
+
+    const Tick jumped = RunTick(f, r.jumpMs + kSecond);
+    EXPECT_EQ(jumped.count, r.afterJump);
+    EXPECT_EQ(jumped.hint, Hint(1, r.afterJump));
+    const std::int64_t afterJump = std::stoll(jumped.count);
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(std::stoll(RunTick(f).count), afterJump - i);
+    }
+    EXPECT_TRUE(f.powerCalls.empty());
+    EXPECT_FALSE(f.TerminateRequested());
+  }
+}
+
+// A computer that wakes (or a clock set) after the chosen moment: the count drops to 120,
+// so both warnings come and the action follows 120 ticks later, never at once.
+TEST(CountdownClock, JumpPastTheMomentStillWarnsTwice) {
+  FormFixture f(2025, 6, 23, 21, 0);
+  ArmWithCount(f, 3600);
+  RunTick(f);
+
+  const Tick woke = RunTick(f, 2 * kHour);
+  EXPECT_EQ(woke.count, L"120");
+  ASSERT_EQ(woke.balloons.size(), 1u);
+  ExpectBalloon(woke.balloons[0], NIIF_WARNING, woke.hint);
+  EXPECT_TRUE(woke.actions.empty());
+
+  const std::vector<Tick> rest = RunToTheEnd(f, 200);
+  ASSERT_EQ(rest.size(), 120u);
+  int errors = 0;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (!rest[i].balloons.empty()) {
+      EXPECT_EQ(rest[i].count, L"60");
+      ++errors;
+    }
+    EXPECT_EQ(rest[i].actions.size(), i + 1 == rest.size() ? 1u : 0u) << "tick " << i + 1;
+  }
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(rest.back().count, L"0");
+  EXPECT_TRUE(rest.back().terminate);
+}
+
+// A wait across a daylight-saving change acts at the chosen local moment in real time:
+// never an hour early or late.
+TEST(CountdownDaylightSaving, ActsAtTheChosenMomentAcrossEachChange) {
+  struct Row {
+    const char* name;
+    rtl::UtcMs now;
+    int month, day, hour, minute;  // the chosen local time, 2025
+    rtl::UtcMs moment;              // what it is in UTC
+  } rows[] = {
+      // 01:30 CET to 03:30 CEST: one real hour.
+      {"spring", UtcMoment(2025, 3, 30, 0, 30), 3, 30, 3, 30, UtcMoment(2025, 3, 30, 1, 30)},
+      // 01:30 CEST to 03:30 CET: three real hours.
+      {"autumn", UtcMoment(2025, 10, 25, 23, 30), 10, 26, 3, 30, UtcMoment(2025, 10, 26, 2, 30)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 1, 1, 12, 0, 0, 0, FakeClock::CentralEurope());
+    f.clock.SetUtc(r.now);
+    Choose(f.form, 2025, r.month, r.day, r.hour, r.minute);
+    f.form->btn_doit->Click();
+    ASSERT_TRUE(f.form->tm_act->Enabled());
+    const std::int64_t armed = std::stoll(f.form->lbl_ostvr->Caption());
+    EXPECT_EQ(armed, (r.moment - r.now) / 1000 + 1);
+
+    const std::vector<Tick> ticks = RunToTheEnd(f, 4 * 3600);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(static_cast<std::int64_t>(ticks.size()), armed);
+    ASSERT_EQ(f.powerCalls.size(), 1u);
+    // The action comes on the tick just after the moment (the count's one extra second).
+    const std::int64_t late = f.clock.Utc() - r.moment;
+    EXPECT_GE(late, 0);
+    EXPECT_LE(late, 1000);
+  }
+}
+
+// The power request fails and its box is open: a cancel pressed there wins; without it
+// the program still ends as after any request.
+TEST(CountdownPowerError, CancelInsideTheErrorBoxWins) {
+  for (bool cancelInBox : {true, false}) {
+    SCOPED_TRACE(cancelInBox ? "cancel in the box" : "box only closed");
+    FormFixture f(2025, 6, 23, 21, 0);
+    PowerSeam().openProcessToken = [](HANDLE, DWORD, HANDLE*) { return FALSE; };
+    f.onBox = [&f, cancelInBox](const RecordedBox& box) {
+      if (cancelInBox && box.text == L"Exit Error") f.form->BitBtn_canc->Click();
+    };
+    ArmWithCount(f, 2);
+    RunTick(f);
+    const Tick last = RunTick(f);
+
+    ASSERT_GE(f.boxes.size(), 1u);
+    EXPECT_EQ(f.boxes[0].text, L"Exit Error");
+    EXPECT_EQ(f.boxes[0].caption, L"OpenProcessToken() Failed");
+    EXPECT_EQ(f.boxes.size(), 1u);  // no conversion error for the cancel's mark
+    EXPECT_TRUE(f.powerCalls.empty());
+    EXPECT_FALSE(f.form->tm_act->Enabled());
+    if (cancelInBox) {
+      EXPECT_FALSE(last.terminate);
+      EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"c");
+      EXPECT_EQ(f.form->ctic->Hint(), L"");
+      EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "");
+    } else {
+      EXPECT_TRUE(last.terminate);
+      EXPECT_EQ(last.count, L"0");
+      EXPECT_EQ(last.hint, Hint(1, L"0"));
+      EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "");
+    }
+  }
+}
