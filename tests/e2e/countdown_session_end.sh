@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The whole schedule with the real program: the driver arms the next whole minute by
+# clicks, minimises the window into the tray and waits; when the count reaches 0 the
+# program asks for the power-off, which ends the Wine session: the driver's hidden window
+# is told WM_QUERYENDSESSION and WM_ENDSESSION, not before the chosen moment, and the
+# program ends with exit code 0. Everything runs in a Wine prefix and an X server of its
+# own, so the session end reaches nothing else.
+#
+# Usage: countdown_session_end.sh <countdown_session_driver.exe> <tishannik.exe>
+# Copies the prepared prefix in $WINEPREFIX when there is one (fast); otherwise boots a
+# new one.
+set -euo pipefail
+
+driver=${1:?usage: $0 <countdown_session_driver.exe> <tishannik.exe>}
+program=${2:?usage: $0 <countdown_session_driver.exe> <tishannik.exe>}
+[ -f "$driver" ] || { echo "FAIL: no driver at $driver" >&2; exit 1; }
+[ -f "$program" ] || { echo "FAIL: no program at $program" >&2; exit 1; }
+
+# The count is at most about 70 s; the rest is start-up. Generous for a slow machine.
+WAIT_SECONDS=200
+
+own_prefix=$(mktemp -d "$(dirname "$driver")/countdown-prefix.XXXXXX")
+log="$own_prefix.log"
+program_pid=""
+
+source "$(dirname "$0")/../../scripts/common.sh"
+
+cleanup() {
+  # Only this prefix's server and processes; the shared one is left alone.
+  WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX="$own_prefix" timeout 30 wineserver -w >/dev/null 2>&1 || true
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  rm -rf "$own_prefix" "$log"
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- driver output ---" >&2
+  cat "$log" >&2 2>/dev/null || true
+  exit 1
+}
+
+# The pickers cannot reach the next day: keep clear of midnight.
+while [ "$(date +%H%M)" -ge 2357 ]; do sleep 5; done
+
+# An X server of its own: the prefix's desktop with its tray shows there and nowhere else.
+start_xvfb
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+if [ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then
+  cp -a "$WINEPREFIX/." "$own_prefix/"
+  rm -f "$own_prefix"/reg*.tmp
+fi
+export WINEPREFIX="$own_prefix"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 120 wineboot -i >/dev/null 2>&1 || true
+  timeout 60 wineserver -w || true
+fi
+# A desktop with a taskbar and a notification area, as the tests' own prefix has.
+timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
+timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
+
+started=$SECONDS
+# The program under Russian regional settings; `wine` returns its exit code.
+LC_ALL=ru_RU.UTF-8 wine "$program" >/dev/null 2>&1 &
+program_pid=$!
+
+set +e
+LC_ALL=C.UTF-8 timeout -k 10 "$WAIT_SECONDS" wine "$driver" >"$log" 2>/dev/null
+rc=$?
+# The program ends on its own right after its request, or with the session.
+program_rc=""
+for _ in $(seq 1 60); do
+  if ! kill -0 "$program_pid" 2>/dev/null; then
+    wait "$program_pid"
+    program_rc=$?
+    break
+  fi
+  sleep 0.5
+done
+set -e
+elapsed=$((SECONDS - started))
+
+[ "$rc" -ne 124 ] && [ "$rc" -ne 137 ] ||
+  fail "the driver was still running after ${WAIT_SECONDS} s: the session did not end it"
+grep -qx ready "$log" || fail "the driver did not start (exit code $rc)"
+grep -q '^FAIL ' "$log" && fail "$(grep '^FAIL ' "$log" | head -1)"
+grep -q '^armed ' "$log" || fail "the countdown was not armed"
+grep -qx minimised "$log" || fail "the window did not go into the tray"
+query=$(grep '^WM_QUERYENDSESSION' "$log" | head -1)
+[ -n "$query" ] || fail "no WM_QUERYENDSESSION reached the driver"
+grep -q '^WM_ENDSESSION wParam=1 ' "$log" || fail "no WM_ENDSESSION that ends the session"
+query_line=$(grep -n '^WM_QUERYENDSESSION' "$log" | head -1 | cut -d: -f1)
+end_line=$(grep -n '^WM_ENDSESSION wParam=1 ' "$log" | head -1 | cut -d: -f1)
+[ "$query_line" -lt "$end_line" ] || fail "WM_ENDSESSION came before WM_QUERYENDSESSION"
+# Not before the chosen moment (a second of slack for the clock readings), nor long after.
+after_ms=$(echo "$query" | sed -n 's/^WM_QUERYENDSESSION at \(-\{0,1\}[0-9]*\) ms.*/\1/p')
+[ -n "$after_ms" ] || fail "cannot read the moment of the session end: $query"
+[ "$after_ms" -ge -1000 ] || fail "the power request came ${after_ms} ms after the target: too early"
+[ "$after_ms" -le 30000 ] || fail "the power request came ${after_ms} ms after the target: too late"
+case "$rc" in
+  2 | 3 | 4 | 5) fail "the driver ended by itself (exit code $rc), not by the session end" ;;
+esac
+grep -qx 'program ended by itself with exit code 0' "$log" ||
+  fail "the program did not end by itself with exit code 0 before the session end"
+[ -n "$program_rc" ] || fail "the program did not end"
+[ "$program_rc" -eq 0 ] || fail "the program ended with exit code $program_rc"
+
+echo "PASS: armed $(grep '^armed ' "$log" | cut -d' ' -f2) s ahead; the power request ended" \
+  "the Wine session ${after_ms} ms after the chosen moment; program exit code 0 (${elapsed} s in all)"
