@@ -146,9 +146,11 @@ void TForm::ApplyTabOrder(TControl* container) {
 }
 
 void TForm::AddHints() {
+  // No owner: Wine keeps an owned topmost tooltip above its owner and then cannot give
+  // the form its topmost place back after a message box has lifted it.
   tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr));
   if (!tooltip_) return;
   for (TComponent* c : Components()) {

@@ -65,11 +65,7 @@ void ExpectRefusalBox(const FormFixture& f, const wchar_t* text, const FormDurin
   EXPECT_FALSE(during.enabled);
   EXPECT_FALSE(during.topmost);
   EXPECT_TRUE(IsWindowEnabled(f.form->Handle()));
-  // Wine keeps a window's own topmost tooltip above it and then cannot put the window
-  // itself back among the topmost ones; Windows can.
-  if (!RunningUnderWine()) {
-    EXPECT_TRUE(IsTopmost(f.form->Handle()));
-  }
+  EXPECT_TRUE(IsTopmost(f.form->Handle()));
 }
 
 struct ArmRow {
