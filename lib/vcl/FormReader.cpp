@@ -247,6 +247,7 @@ class Reader {
       Fail(L"unknown component class " + className);
     }
     if (classNames_.count(name)) Fail(L"a second component named " + name);
+    lines_[name] = headerLine;
     TComponent* component = it->second(&form_);
     component->SetName(name);
     component->BeginLoading();
@@ -264,8 +265,12 @@ class Reader {
     for (const TForm::Field& field : form_.PublishedFields()) {
       ++number;
       auto it = byName.find(field.name);
-      if (it == byName.end()) Fail(std::wstring(L"no component for the field ") + field.name);
+      if (it == byName.end()) {
+        line_ = 1;  // the form's own object
+        Fail(std::wstring(L"no component for the field ") + field.name);
+      }
       if (classNames_[field.name] != field.className) {
+        line_ = lines_[field.name];
         Fail(std::wstring(L"the field ") + field.name + L" is a " + field.className + L", not a " +
              classNames_[field.name]);
       }
@@ -280,6 +285,7 @@ class Reader {
   size_t pos_ = 0;
   int line_ = 1;
   std::map<std::wstring, std::wstring> classNames_;
+  std::map<std::wstring, int> lines_;
   std::vector<TComponent*> created_;
 };
 

@@ -1,0 +1,130 @@
+// Reading a form description: components, settings and events from the text, and a
+// clear message naming the line for a description that cannot be read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/vcl/FormReader.h"
+#include "lib/vcl/Forms.h"
+#include "lib/vcl/StdCtrls.h"
+
+namespace {
+
+// A form class with two fields and one method, as the program's form has many.
+class TSmallForm : public vcl::TForm {
+ public:
+  using vcl::TForm::TForm;
+  vcl::TLabel* Label1 = nullptr;
+  vcl::TButton* Button1 = nullptr;
+  int clicks = 0;
+  void Button1Click(vcl::TObject*) { ++clicks; }
+
+  std::vector<Field> PublishedFields() override {
+    return {{L"Label1", L"TLabel", reinterpret_cast<vcl::TComponent**>(&Label1)},
+            {L"Button1", L"TButton", reinterpret_cast<vcl::TComponent**>(&Button1)}};
+  }
+  vcl::TNotifyEvent FindMethod(const std::wstring& name) override {
+    if (name == L"Button1Click") return vcl::Method(this, &TSmallForm::Button1Click);
+    return {};
+  }
+};
+
+const wchar_t kGood[] =
+    L"object Small: TSmallForm\n"
+    L"  Left = 10\n"
+    L"  Caption = 'It''s' + #32'small'\n"
+    L"  ClientWidth = 200\n"
+    L"  ClientHeight = 100\n"
+    L"  BorderIcons = [biSystemMenu]\n"
+    L"  object Label1: TLabel\n"
+    L"    Left = 4\n"
+    L"    Top = 5\n"
+    L"    Caption = 'Привет'\n"
+    L"    Font.Style = [fsBold]\n"
+    L"    Alignment = taRightJustify\n"
+    L"  end\n"
+    L"  object Button1: TButton\n"
+    L"    Left = 8\n"
+    L"    Caption = ' отменить'\n"
+    L"    TabOrder = 3\n"
+    L"    OnClick = Button1Click\n"
+    L"  end\n"
+    L"end\n";
+
+TEST(FormReader, BuildsComponentsWithTheirSettingsFieldsAndEvents) {
+  TSmallForm form(nullptr);
+  vcl::ReadForm(form, kGood);
+  EXPECT_EQ(form.Name(), L"Small");
+  EXPECT_EQ(form.Caption(), L"It's small");
+  EXPECT_EQ(form.Left(), 10);
+  EXPECT_EQ(form.ClientWidth(), 200);
+  ASSERT_NE(form.Label1, nullptr);
+  ASSERT_NE(form.Button1, nullptr);
+  EXPECT_EQ(form.Label1->Caption(), L"Привет");
+  EXPECT_TRUE(form.Label1->Font().Bold);
+  EXPECT_EQ(form.Label1->Alignment(), vcl::TLabel::TAlignment::RightJustify);
+  EXPECT_EQ(form.Label1->Parent(), &form);
+  EXPECT_EQ(form.Button1->Caption(), L" отменить");
+  EXPECT_EQ(form.Button1->TabOrder(), 3);
+  // Control IDs are the fields' numbers.
+  EXPECT_EQ(form.Label1->ControlId(), 1);
+  EXPECT_EQ(form.Button1->ControlId(), 2);
+  form.Button1->Click();
+  EXPECT_EQ(form.clicks, 1);
+}
+
+struct BadRow {
+  const char* name;
+  std::wstring text;
+  const wchar_t* message;  // the whole message of the error
+};
+
+std::wstring Replace(std::wstring text, const std::wstring& what, const std::wstring& with) {
+  size_t at = text.find(what);
+  EXPECT_NE(at, std::wstring::npos) << "fixture";
+  return text.replace(at, what.size(), with);
+}
+
+TEST(FormReader, ADescriptionThatCannotBeReadNamesTheLine) {
+  const std::wstring good = kGood;
+  const BadRow rows[] = {
+      {"unknown class", Replace(good, L"Button1: TButton", L"Button1: TKnob"),
+       L"Form description, line 14: unknown component class TKnob"},
+      {"unknown property", Replace(good, L"    Top = 5\n", L"    Colour = 5\n"),
+       L"Form description, line 9: unknown property Colour of Label1 (TLabel)"},
+      {"bad value", Replace(good, L"Alignment = taRightJustify", L"Alignment = 12"),
+       L"Form description, line 12: bad value of Alignment: expected a name, found a number"},
+      {"unknown identifier value", Replace(good, L"taRightJustify", L"taSideways"),
+       L"Form description, line 12: bad value of Alignment: unknown alignment taSideways"},
+      {"unknown handler", Replace(good, L"OnClick = Button1Click", L"OnClick = Button2Click"),
+       L"Form description, line 18: unknown handler Button2Click"},
+      {"unterminated text", Replace(good, L"'Привет'", L"'Привет"),
+       L"Form description, line 10: unterminated text"},
+      {"missing end", good.substr(0, good.rfind(L"end")),
+       L"Form description, line 20: 'end' is expected"},
+      {"missing field component", Replace(good, L"object Label1: TLabel", L"object Label9: TLabel"),
+       L"Form description, line 1: no component for the field Label1"},
+      {"field of another class", Replace(good, L"Button1: TButton", L"Button1: TLabel"),
+       L"Form description, line 14: the field Button1 is a TButton, not a TLabel"},
+  };
+  for (const BadRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TSmallForm form(nullptr);
+    try {
+      vcl::ReadForm(form, row.text);
+      ADD_FAILURE() << "read without error";
+    } catch (const vcl::EFormError& e) {
+      EXPECT_EQ(e.Message(), row.message);
+    }
+  }
+}
+
+TEST(FormReader, BinaryDataAndSets) {
+  TSmallForm form(nullptr);
+  const std::wstring text = Replace(kGood, L"    Font.Style = [fsBold]\n",
+                                    L"    Font.Style = [ ]\n    // a comment line\n");
+  vcl::ReadForm(form, text);
+  EXPECT_FALSE(form.Label1->Font().Bold);
+}
+
+}  // namespace
