@@ -1,0 +1,121 @@
+// The hour, minute and month spin buttons of the real program, pressed from outside.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/ControlIds.h"
+#include "tests/support/ProgramDriver.h"
+
+namespace {
+
+int Number(const std::wstring& text) { return std::stoi(text); }
+
+// A point in the upper or lower half of a spin button, in its client coordinates; the
+// real pointer is put there too, as a person's hand would be.
+POINT HalfPoint(HWND spin, bool upper) {
+  RECT rc{};
+  GetClientRect(spin, &rc);
+  POINT p{rc.right / 2, upper ? rc.bottom / 4 : rc.bottom * 3 / 4};
+  POINT screen = p;
+  ClientToScreen(spin, &screen);
+  for (int i = 0; i < 20; ++i) {  // a late pointer event may undo the first move
+    SetCursorPos(screen.x, screen.y);
+    POINT now{};
+    GetCursorPos(&now);
+    if (now.x == screen.x && now.y == screen.y) break;
+    Sleep(50);
+  }
+  return p;
+}
+
+void Press(HWND spin, POINT p) { PostMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y)); }
+void Release(HWND spin, POINT p) { PostMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y)); }
+
+TEST(PickersEndToEnd, AQuickClickStepsOnceAndHoldingRepeats) {
+  ProgramDriver program;
+  ASSERT_NE(program.MainWindow(), nullptr);
+  HWND minuteSpin = program.Control(ids::SpinButton2);
+  const std::wstring hour = program.Text(ids::lbl_hour);
+  const int start = Number(program.Text(ids::lbl_minut));
+
+  POINT up = HalfPoint(minuteSpin, true);
+  Press(minuteSpin, up);
+  Release(minuteSpin, up);
+  ASSERT_TRUE(ProgramDriver::WaitFor(
+      [&] { return Number(program.Text(ids::lbl_minut)) == (start + 1) % 60; }, 5000));
+  Sleep(700);  // no repeat follows a quick click
+  EXPECT_EQ(Number(program.Text(ids::lbl_minut)), (start + 1) % 60);
+
+  // Held about 1.1 s: repeats at 400 ms and then every 100 ms, and one more at the
+  // release: about nine steps; Wine's timers may run late.
+  const int before = Number(program.Text(ids::lbl_minut));
+  Press(minuteSpin, up);
+  Sleep(1100);
+  Release(minuteSpin, up);
+  Sleep(300);
+  const int steps = (Number(program.Text(ids::lbl_minut)) - before + 60) % 60;
+  EXPECT_GE(steps, 4);
+  EXPECT_LE(steps, 10);
+  EXPECT_EQ(program.Text(ids::lbl_minut).size(), 2u);
+  EXPECT_EQ(program.Text(ids::lbl_hour), hour) << "the minute's wrap never carries";
+
+  // The lower half steps the hour down, with the wrap.
+  HWND hourSpin = program.Control(ids::SpinButton3);
+  const int hourBefore = Number(program.Text(ids::lbl_hour));
+  POINT down = HalfPoint(hourSpin, false);
+  Press(hourSpin, down);
+  Release(hourSpin, down);
+  EXPECT_TRUE(ProgramDriver::WaitFor(
+      [&] { return Number(program.Text(ids::lbl_hour)) == (hourBefore + 23) % 24; }, 5000));
+}
+
+TEST(PickersEndToEnd, TheMonthSpinStepsTheCalendarAndTheDateLabel) {
+  ProgramDriver program;
+  ASSERT_NE(program.MainWindow(), nullptr);
+  HWND monthSpin = program.Control(ids::SpinButton1);
+  const std::wstring today = program.Text(ids::lbl_Date);  // dd.mm.yyyy
+  ASSERT_EQ(today.size(), 10u);
+
+  // Back from the current month: refused.
+  POINT down = HalfPoint(monthSpin, false);
+  Press(monthSpin, down);
+  Release(monthSpin, down);
+  Sleep(500);
+  EXPECT_EQ(program.Text(ids::lbl_Date), today);
+
+  // Forward: the month moves on (the day may be clamped to the new month's length).
+  POINT up = HalfPoint(monthSpin, true);
+  Press(monthSpin, up);
+  Release(monthSpin, up);
+  const int month = std::stoi(today.substr(3, 2));
+  const int year = std::stoi(today.substr(6, 4));
+  const int nextMonth = month % 12 + 1;
+  const int nextYear = month == 12 ? year + 1 : year;
+  ASSERT_TRUE(ProgramDriver::WaitFor(
+      [&] {
+        const std::wstring now = program.Text(ids::lbl_Date);
+        return now.size() == 10 && std::stoi(now.substr(3, 2)) == nextMonth &&
+               std::stoi(now.substr(6, 4)) == nextYear;
+      },
+      5000))
+      << "lbl_Date: " << std::string(program.Text(ids::lbl_Date).begin(), program.Text(ids::lbl_Date).end());
+
+  // And back again to the current month.
+  down = HalfPoint(monthSpin, false);
+  Press(monthSpin, down);
+  Release(monthSpin, down);
+  EXPECT_TRUE(ProgramDriver::WaitFor(
+      [&] { return program.Text(ids::lbl_Date).substr(3) == today.substr(3); }, 5000));
+}
+
+TEST(PickersEndToEnd, EscapeDoesNothingInTheSetUpView) {
+  ProgramDriver program;
+  ASSERT_NE(program.MainWindow(), nullptr);
+  program.Key(VK_ESCAPE);
+  Sleep(500);
+  EXPECT_TRUE(program.Visible(ids::btn_doit));
+  EXPECT_FALSE(program.Visible(ids::BitBtn_canc));
+  EXPECT_EQ(program.WaitExit(0), static_cast<DWORD>(STILL_ACTIVE));
+}
+
+}  // namespace
