@@ -1,0 +1,105 @@
+// Minimising the real program into the notification area and clicking its icon there.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "tests/support/ControlIds.h"
+#include "tests/support/ProgramDriver.h"
+
+namespace {
+
+constexpr UINT kTrayCallback = WM_APP + 0x54;  // the program's tray notifications
+constexpr UINT kIconId = 1;
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindTrayWindow(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<Search*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (pid == s->pid && wcscmp(cls, L"TishTrayIconWindow") == 0) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND TrayWindow(const ProgramDriver& program) {
+  Search s{program.ProcessId(), nullptr};
+  EnumWindows(FindTrayWindow, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The shell accepts a change only for an icon it holds.
+bool IconInTray(HWND trayWindow) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = trayWindow;
+  data.uID = kIconId;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+void ClickIcon(HWND trayWindow) {
+  PostMessageW(trayWindow, kTrayCallback, kIconId, WM_LBUTTONDOWN);
+  PostMessageW(trayWindow, kTrayCallback, kIconId, WM_LBUTTONUP);
+}
+
+TEST(TrayEndToEnd, MinimisingGoesToTheTrayAndAClickComesBack) {
+  ProgramDriver program;
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND tray = TrayWindow(program);
+  ASSERT_NE(tray, nullptr);
+  EXPECT_FALSE(IconInTray(tray)) << "no icon before minimising";
+
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return IconInTray(tray); }, 10000));
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_FALSE(IsWindowVisible(program.ApplicationWindow())) << "no taskbar button";
+
+  ClickIcon(tray);
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 10000));
+  EXPECT_TRUE(ProgramDriver::WaitFor([&] { return !IconInTray(tray); }, 5000));
+  EXPECT_TRUE(IsWindowVisible(program.ApplicationWindow()));
+  EXPECT_FALSE(IsIconic(main));
+  EXPECT_TRUE(GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_TRUE(program.Visible(ids::btn_doit));
+}
+
+TEST(TrayEndToEnd, StartedMinimisedGoesStraightToTheTray) {
+  ProgramDriver program(SW_SHOWMINNOACTIVE);
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND tray = TrayWindow(program);
+  ASSERT_NE(tray, nullptr);
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return IconInTray(tray); }, 10000));
+  EXPECT_FALSE(IsWindowVisible(main));
+
+  ClickIcon(tray);
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 10000));
+  EXPECT_FALSE(IsIconic(main)) << "shown in its normal state";
+  RECT client{};
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right, 403);
+}
+
+TEST(TrayEndToEnd, ClosingTheProgramTakesTheIconAway) {
+  ProgramDriver program;
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND tray = TrayWindow(program);
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return IconInTray(tray); }, 10000));
+  // Closing from the taskbar menu reaches the application window.
+  PostMessageW(program.ApplicationWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(program.WaitExit(10000), 0u);
+  EXPECT_FALSE(IconInTray(tray));
+}
+
+}  // namespace
