@@ -19,18 +19,15 @@ program=${2:?usage: $0 <countdown_session_driver.exe> <tishannik.exe>}
 # The count is at most about 70 s; the rest is start-up. Generous for a slow machine.
 WAIT_SECONDS=200
 
-own_prefix=$(mktemp -d "$(dirname "$driver")/countdown-prefix.XXXXXX")
-log="$own_prefix.log"
 program_pid=""
+log=""
 
 source "$(dirname "$0")/../../scripts/common.sh"
+source "$(dirname "$0")/own_prefix.sh"
 
 cleanup() {
-  # Only this prefix's server and processes; the shared one is left alone.
-  WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1 || true
-  WINEPREFIX="$own_prefix" timeout 30 wineserver -w >/dev/null 2>&1 || true
+  own_prefix_end
   if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-  rm -rf "$own_prefix" "$log"
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
@@ -47,18 +44,8 @@ while [ "$(date +%H%M)" -ge 2357 ]; do sleep 5; done
 
 # An X server of its own: the prefix's desktop with its tray shows there and nowhere else.
 start_xvfb
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-
-if [ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then
-  cp -a "$WINEPREFIX/." "$own_prefix/"
-  rm -f "$own_prefix"/reg*.tmp
-fi
-export WINEPREFIX="$own_prefix"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 120 wineboot -i >/dev/null 2>&1 || true
-  timeout 60 wineserver -w || true
-fi
+own_prefix_begin "$(dirname "$driver")" countdown
+log="$OWN_PREFIX.log"
 # A desktop with a taskbar and a notification area, as the tests' own prefix has.
 timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
 timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true

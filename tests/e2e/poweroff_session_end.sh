@@ -15,15 +15,12 @@ watcher=${1:?usage: $0 <poweroff_watcher.exe>}
 # Normally about 2 s; generous so that a slow machine never fails by chance.
 WAIT_SECONDS=120
 
-own_prefix=$(mktemp -d "$(dirname "$watcher")/poweroff-prefix.XXXXXX")
-log="$own_prefix.log"
+source "$(dirname "$0")/own_prefix.sh"
 own_xvfb=""
+log=""
 
 cleanup() {
-  # Only this prefix's server and processes; the shared one is left alone.
-  WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1 || true
-  WINEPREFIX="$own_prefix" timeout 30 wineserver -w >/dev/null 2>&1 || true
-  rm -rf "$own_prefix" "$log"
+  own_prefix_end
   if [ -n "$own_xvfb" ]; then kill "$own_xvfb" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
@@ -40,18 +37,8 @@ if [ -z "${DISPLAY:-}" ]; then
   start_xvfb
   own_xvfb=$XVFB_PID
 fi
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-
-if [ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then
-  cp -a "$WINEPREFIX/." "$own_prefix/"
-  rm -f "$own_prefix"/reg*.tmp
-fi
-export WINEPREFIX="$own_prefix"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 120 wineboot -i >/dev/null 2>&1 || true
-  timeout 60 wineserver -w || true
-fi
+own_prefix_begin "$(dirname "$watcher")" poweroff
+log="$OWN_PREFIX.log"
 # No virtual desktop window on the shared display: the watcher's window stays hidden.
 timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
 
