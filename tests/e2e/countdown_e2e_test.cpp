@@ -75,26 +75,6 @@ bool InSetUpView(const ProgramDriver& p) {
          p.Visible(ids::Calendar1);
 }
 
-struct FoundBox {
-  DWORD pid;
-  HWND owner;
-  HWND box;
-};
-
-BOOL CALLBACK FindBox(HWND hwnd, LPARAM lp) {
-  auto* data = reinterpret_cast<FoundBox*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  wchar_t cls[32] = {};
-  GetClassNameW(hwnd, cls, 32);
-  if (pid == data->pid && std::wstring(cls) == L"#32770" && GetWindow(hwnd, GW_OWNER) == data->owner &&
-      IsWindowVisible(hwnd)) {
-    data->box = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CALLBACK CollectText(HWND hwnd, LPARAM lp) {
   reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(ProgramDriver::TextOf(hwnd));
   return TRUE;
@@ -175,25 +155,24 @@ TEST(CountdownEndToEnd, APastTimeShowsTheWarningBox) {
   }
   program.Click(ids::btn_doit);
 
-  FoundBox found{program.ProcessId(), program.ApplicationWindow(), nullptr};
+  HWND box = nullptr;
   ASSERT_TRUE(ProgramDriver::WaitFor(
       [&] {
-        found.box = nullptr;
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&found));
-        return found.box != nullptr;
+        box = program.TopLevelWindow(L"#32770", program.ApplicationWindow());
+        return box != nullptr;
       },
       10000))
       << "no box owned by the application window";
-  EXPECT_EQ(ProgramDriver::TextOf(found.box), L"Ошибка!");
+  EXPECT_EQ(ProgramDriver::TextOf(box), L"Ошибка!");
   std::vector<std::wstring> texts;
-  EnumChildWindows(found.box, CollectText, reinterpret_cast<LPARAM>(&texts));
+  EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&texts));
   bool hasText = false;
   for (const std::wstring& t : texts) hasText = hasText || t == L"Выбранная дата раньше текущей!";
   EXPECT_TRUE(hasText);
   EXPECT_FALSE(IsWindowEnabled(program.MainWindow()));
 
-  PostMessageW(found.box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(ProgramDriver::WaitFor([&] { return !IsWindow(found.box); }, 10000));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(ProgramDriver::WaitFor([&] { return !IsWindow(box); }, 10000));
   EXPECT_TRUE(ProgramDriver::WaitFor([&] { return IsWindowEnabled(program.MainWindow()) != FALSE; },
                                      10000));
   EXPECT_TRUE(InSetUpView(program));

@@ -12,29 +12,7 @@ namespace {
 constexpr UINT kTrayCallback = WM_APP + 0x54;  // the program's tray notifications
 constexpr UINT kIconId = 1;
 
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindTrayWindow(HWND hwnd, LPARAM lp) {
-  auto* s = reinterpret_cast<Search*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  wchar_t cls[64] = {};
-  GetClassNameW(hwnd, cls, 64);
-  if (pid == s->pid && wcscmp(cls, L"TishTrayIconWindow") == 0) {
-    s->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND TrayWindow(const ProgramDriver& program) {
-  Search s{program.ProcessId(), nullptr};
-  EnumWindows(FindTrayWindow, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
+HWND TrayWindow(const ProgramDriver& program) { return program.TopLevelWindow(L"TishTrayIconWindow"); }
 
 // The shell accepts a change only for an icon it holds.
 bool IconInTray(HWND trayWindow) {

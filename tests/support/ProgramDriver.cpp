@@ -7,20 +7,21 @@
 namespace {
 struct FindData {
   DWORD pid;
+  const wchar_t* className;
+  HWND owner;
   HWND found;
 };
 
-BOOL CALLBACK FindMain(HWND hwnd, LPARAM lp) {
+BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM lp) {
   auto* data = reinterpret_cast<FindData*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
-  if (pid == data->pid && wcscmp(cls, L"TForm1") == 0) {
-    data->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
+  if (pid != data->pid || wcscmp(cls, data->className) != 0) return TRUE;
+  if (data->owner && (GetWindow(hwnd, GW_OWNER) != data->owner || !IsWindowVisible(hwnd))) return TRUE;
+  data->found = hwnd;
+  return FALSE;
 }
 }  // namespace
 
@@ -52,9 +53,7 @@ ProgramDriver::ProgramDriver(WORD showCommand) {
   WaitForInputIdle(pi.hProcess, 20000);
   bool found = WaitFor(
       [this] {
-        FindData data{pid_, nullptr};
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&data));
-        main_ = data.found;
+        main_ = TopLevelWindow(L"TForm1");
         return main_ != nullptr;
       },
       20000);
@@ -66,6 +65,12 @@ ProgramDriver::~ProgramDriver() {
     TerminateProcess(process_.get(), 1);
     WaitForSingleObject(process_.get(), 5000);
   }
+}
+
+HWND ProgramDriver::TopLevelWindow(const wchar_t* className, HWND owner) const {
+  FindData data{pid_, className, owner, nullptr};
+  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&data));
+  return data.found;
 }
 
 HWND ProgramDriver::ApplicationWindow() const { return main_ ? GetWindow(main_, GW_OWNER) : nullptr; }

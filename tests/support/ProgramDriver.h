@@ -22,6 +22,9 @@ class ProgramDriver {
   static std::wstring ProgramPath();
 
   HWND MainWindow() const { return main_; }
+  // A top-level window of the program by class, shown or hidden; with an owner given,
+  // only one owned by it that is shown (a message box, say). Null when there is none.
+  HWND TopLevelWindow(const wchar_t* className, HWND owner = nullptr) const;
   HWND ApplicationWindow() const;  // the owner of the main window
   // A control by ID (radio buttons sit inside the group box).
   HWND Control(int id) const;
