@@ -1,0 +1,535 @@
+// Watches a window program from outside, as the operating system sees it: how long it
+// takes to show a painted window, how much memory it holds, how much CPU it uses while
+// it waits, and when a scheduled power request ends the session.
+//
+//   bench_measure startup  <exe> <window class>
+//   bench_measure steady   <exe> <window class> <seconds> <arm: 0|1>
+//   bench_measure punctual <exe> <phase ms>
+//
+// Writes "key value" lines to standard output (unbuffered, so that they survive the
+// session end); a failure is one "error ..." line and exit code 1.
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "lib/vcl/Handles.h"
+#include "tests/support/ControlIds.h"
+
+namespace {
+
+// ---------------------------------------------------------------- output and time
+
+void Say(const std::string& line) {
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+[[noreturn]] void Fail(const std::string& why) {
+  Say("error " + why);
+  ::ExitProcess(1);
+}
+
+std::string Fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+double MsSince(const LARGE_INTEGER& start) {
+  LARGE_INTEGER now, freq;
+  ::QueryPerformanceCounter(&now);
+  ::QueryPerformanceFrequency(&freq);
+  return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 /
+         static_cast<double>(freq.QuadPart);
+}
+
+LARGE_INTEGER Stamp() {
+  LARGE_INTEGER t;
+  ::QueryPerformanceCounter(&t);
+  return t;
+}
+
+// Milliseconds since 1601 UTC, as precise as the system gives them.
+std::int64_t UtcMsNow() {
+  using PreciseFn = void(WINAPI*)(FILETIME*);
+  static const PreciseFn precise = reinterpret_cast<PreciseFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+  FILETIME ft;
+  if (precise) precise(&ft);
+  else ::GetSystemTimeAsFileTime(&ft);
+  ULARGE_INTEGER v;
+  v.LowPart = ft.dwLowDateTime;
+  v.HighPart = ft.dwHighDateTime;
+  return static_cast<std::int64_t>(v.QuadPart / 10000);
+}
+
+std::int64_t FileTimeMs(const FILETIME& ft) {
+  ULARGE_INTEGER v;
+  v.LowPart = ft.dwLowDateTime;
+  v.HighPart = ft.dwHighDateTime;
+  return static_cast<std::int64_t>(v.QuadPart / 10000);
+}
+
+FILETIME MsFileTime(std::int64_t ms) {
+  ULARGE_INTEGER v;
+  v.QuadPart = static_cast<ULONGLONG>(ms) * 10000;
+  return FILETIME{v.LowPart, v.HighPart};
+}
+
+// ---------------------------------------------------------------- the watched process
+
+class Target {
+ public:
+  Target(const std::wstring& exe, const std::wstring& windowClass)
+      : windowClass_(windowClass) {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = L"\"" + exe + L"\"";
+    started_ = Stamp();
+    const BOOL created = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                          &si, &pi);
+    createdMs_ = MsSince(started_);
+    if (!created) Fail("cannot start the program, error " + std::to_string(::GetLastError()));
+    process_.reset(pi.hProcess);
+    thread_.reset(pi.hThread);
+    pid_ = pi.dwProcessId;
+  }
+
+  ~Target() {
+    if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(process_.get(), 1);
+      ::WaitForSingleObject(process_.get(), 5000);
+    }
+  }
+
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+
+  HANDLE Process() const { return process_.get(); }
+  HWND Main() const { return main_; }
+  // Milliseconds from just before CreateProcess to its return, and to the window shown.
+  double CreatedMs() const { return createdMs_; }
+  double ShownMs() const { return shownMs_; }
+
+  // Polls until the main window is shown and every part of it has been painted; the
+  // milliseconds since just before CreateProcess.
+  double WaitShownAndPainted(int timeoutMs) {
+    for (;;) {
+      if (!main_) {
+        main_ = FindShown();
+        if (main_) shownMs_ = MsSince(started_);
+      }
+      if (main_ && FullyPainted(main_)) return MsSince(started_);
+      if (MsSince(started_) > timeoutMs) Fail("no painted window within the time limit");
+      if (::WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0) Fail("the program ended");
+      ::Sleep(1);
+    }
+  }
+
+  // Asks the window to close, as its close box does; the exit code.
+  DWORD Close() {
+    if (main_) ::PostMessageW(main_, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process_.get(), 10000) != WAIT_OBJECT_0) Fail("did not end on close");
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.get(), &code);
+    return code;
+  }
+
+  // Kernel plus user time so far, in milliseconds. Windows counts it for the process
+  // (exited threads included); Wine does not for another process, but does report each
+  // of its threads' times. The larger of the two is right on both.
+  double CpuMs() const {
+    FILETIME created, exited, kernel, user;
+    if (!::GetProcessTimes(process_.get(), &created, &exited, &kernel, &user)) {
+      Fail("GetProcessTimes failed, error " + std::to_string(::GetLastError()));
+    }
+    const double process = (Ticks(kernel) + Ticks(user)) / 10000.0;
+    const double threads = ThreadsCpuMs();
+    return process > threads ? process : threads;
+  }
+
+  // Working set and private bytes, in KB.
+  void Memory(double& workingSetKb, double& privateKb) const {
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof(pmc);
+    if (!::GetProcessMemoryInfo(process_.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc),
+                                sizeof(pmc))) {
+      Fail("GetProcessMemoryInfo failed, error " + std::to_string(::GetLastError()));
+    }
+    workingSetKb = static_cast<double>(pmc.WorkingSetSize) / 1024.0;
+    // Both fields are the process's commit charge; Wine fills only the older one.
+    const SIZE_T commit = pmc.cb >= sizeof(pmc) && pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+    privateKb = static_cast<double>(commit) / 1024.0;
+  }
+
+ private:
+  struct Search {
+    DWORD pid;
+    const wchar_t* cls;
+    HWND found;
+  };
+
+  static BOOL CALLBACK Match(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<Search*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    if (pid == s->pid && std::wcscmp(cls, s->cls) == 0 && ::IsWindowVisible(hwnd)) {
+      s->found = hwnd;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  HWND FindShown() const {
+    Search s{pid_, windowClass_.c_str(), nullptr};
+    ::EnumWindows(Match, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+
+  static double Ticks(const FILETIME& ft) {
+    return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+  }
+
+  double ThreadsCpuMs() const {
+    vcl::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) {
+      snapshot.release();
+      Fail("CreateToolhelp32Snapshot failed, error " + std::to_string(::GetLastError()));
+    }
+    double total = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more;
+         more = ::Thread32Next(snapshot.get(), &entry)) {
+      if (entry.th32OwnerProcessID != pid_) continue;
+      vcl::UniqueKernelHandle thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+      FILETIME created, exited, kernel, user;
+      if (thread && ::GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) {
+        total += Ticks(kernel) + Ticks(user);
+      }
+    }
+    return total / 10000.0;
+  }
+
+  static BOOL CALLBACK ChildPending(HWND hwnd, LPARAM lp) {
+    if (::IsWindowVisible(hwnd) && ::GetUpdateRect(hwnd, nullptr, FALSE)) {
+      *reinterpret_cast<bool*>(lp) = true;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  // The window system keeps an update region for each window until its WM_PAINT has
+  // drawn it: none left in the window or any visible child means the first frame is
+  // complete. Read from outside without sending the program anything.
+  static bool FullyPainted(HWND hwnd) {
+    if (!::IsWindowVisible(hwnd) || ::GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+    bool pending = false;
+    ::EnumChildWindows(hwnd, ChildPending, reinterpret_cast<LPARAM>(&pending));
+    return !pending;
+  }
+
+  std::wstring windowClass_;
+  vcl::UniqueKernelHandle process_;
+  vcl::UniqueKernelHandle thread_;
+  DWORD pid_ = 0;
+  HWND main_ = nullptr;
+  LARGE_INTEGER started_{};
+  double createdMs_ = 0;
+  double shownMs_ = 0;
+};
+
+// ---------------------------------------------------------------- driving the program
+
+HWND Control(HWND main, int id) { return ::GetDlgItem(main, id); }
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t buffer[256] = {};
+  DWORD_PTR copied = 0;
+  if (!hwnd || !::SendMessageTimeoutW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer),
+                                      SMTO_ABORTIFHUNG, 5000, &copied)) {
+    return L"";
+  }
+  return buffer;
+}
+
+bool IsNumber(const std::wstring& text) {
+  if (text.empty()) return false;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+  }
+  return true;
+}
+
+// A posted left click at a point of the control's client area (posted input is steadier
+// than synthesised input under a virtual X server).
+void ClickAt(HWND hwnd, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
+  ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+  ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+void ClickCentre(HWND hwnd) {
+  RECT rc{};
+  ::GetClientRect(hwnd, &rc);
+  ClickAt(hwnd, rc.right / 2, rc.bottom / 2);
+}
+
+// The upper half of a spin button steps up.
+void ClickUpperHalf(HWND hwnd) {
+  RECT rc{};
+  ::GetClientRect(hwnd, &rc);
+  ClickAt(hwnd, rc.right / 2, rc.bottom / 4);
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, int timeoutMs) {
+  const LARGE_INTEGER start = Stamp();
+  while (!condition()) {
+    if (MsSince(start) > timeoutMs) return false;
+    ::Sleep(5);
+  }
+  return true;
+}
+
+// Steps a picker label up until it shows `wanted` (two digits).
+void StepTo(HWND main, int spinId, int labelId, int wanted, int modulo) {
+  for (int guard = 0; guard < modulo; ++guard) {
+    const std::wstring text = TextOf(Control(main, labelId));
+    if (!IsNumber(text)) Fail("a picker shows no number");
+    if (std::wcstol(text.c_str(), nullptr, 10) == wanted) return;
+    ClickUpperHalf(Control(main, spinId));
+    if (!WaitFor([&] { return TextOf(Control(main, labelId)) != text; }, 3000)) {
+      Fail("a picker did not step");
+    }
+  }
+  Fail("a picker never reached the wanted value");
+}
+
+bool CountdownShown(HWND main) {
+  return ::IsWindowVisible(Control(main, ids::BitBtn_canc)) &&
+         IsNumber(TextOf(Control(main, ids::lbl_ostvr)));
+}
+
+void PressStart(HWND main) {
+  ClickCentre(Control(main, ids::btn_doit));
+  if (!WaitFor([&] { return CountdownShown(main); }, 5000)) {
+    Fail("the countdown did not start (a box may have said why)");
+  }
+}
+
+// Wine follows the pointer over a themed control (hot tracking) by polling it every
+// 10 ms, which Windows does not; a pointer left over the window would be measured as
+// the program's CPU time. It rests in the screen's corner, away from both programs.
+void ParkPointer() {
+  for (int i = 0; i < 40; ++i) {
+    ::SetCursorPos(0, 0);
+    POINT p{};
+    // Under a virtual desktop the first move can be undone by a late pointer event.
+    ::Sleep(50);
+    if (::GetCursorPos(&p) && p.x == 0 && p.y == 0) return;
+  }
+  Fail("cannot move the pointer out of the way");
+}
+
+// ---------------------------------------------------------------- modes
+
+int Startup(const std::wstring& exe, const std::wstring& cls) {
+  ParkPointer();
+  Target target(exe, cls);
+  const double ms = target.WaitShownAndPainted(60000);
+  // Memory once the first second has settled (fonts, themes and the like are loaded).
+  ::Sleep(1000);
+  double ws = 0, priv = 0;
+  target.Memory(ws, priv);
+  Say("created_ms " + Fixed(target.CreatedMs(), 1));
+  Say("shown_ms " + Fixed(target.ShownMs(), 1));
+  Say("startup_ms " + Fixed(ms, 1));
+  Say("ws_kb " + Fixed(ws, 0));
+  Say("private_kb " + Fixed(priv, 0));
+  Say("exit_code " + std::to_string(target.Close()));
+  return 0;
+}
+
+// CPU time over a stretch of wall time, scaled to one minute.
+double CpuPerMinute(const Target& target, int seconds) {
+  const double cpu0 = target.CpuMs();
+  const LARGE_INTEGER wall0 = Stamp();
+  ::Sleep(static_cast<DWORD>(seconds) * 1000);
+  const double cpu = target.CpuMs() - cpu0;
+  return cpu * 60000.0 / MsSince(wall0);
+}
+
+int Steady(const std::wstring& exe, const std::wstring& cls, int seconds, bool arm) {
+  ParkPointer();
+  Target target(exe, cls);
+  target.WaitShownAndPainted(60000);
+  ::Sleep(1000);
+  Say("cpu_setup_ms_per_min " + Fixed(CpuPerMinute(target, seconds), 2));
+
+  long before = 0;
+  if (arm) {
+    // A month ahead: the countdown starts whatever the hour is now.
+    HWND main = target.Main();
+    const std::wstring date = TextOf(Control(main, ids::lbl_Date));
+    ClickUpperHalf(Control(main, ids::SpinButton1));
+    if (!WaitFor([&] { return TextOf(Control(main, ids::lbl_Date)) != date; }, 3000)) {
+      Fail("the month did not step");
+    }
+    PressStart(main);
+    ::Sleep(1000);
+    before = std::wcstol(TextOf(Control(main, ids::lbl_ostvr)).c_str(), nullptr, 10);
+  }
+  Say("cpu_count_ms_per_min " + Fixed(CpuPerMinute(target, seconds), 2));
+  double ws = 0, priv = 0;
+  target.Memory(ws, priv);
+  Say("ws_kb " + Fixed(ws, 0));
+  Say("private_kb " + Fixed(priv, 0));
+  if (arm) {
+    const long after = std::wcstol(TextOf(Control(target.Main(), ids::lbl_ostvr)).c_str(), nullptr, 10);
+    // The figure means nothing unless the countdown really ran all along.
+    Say("counted " + std::to_string(before - after));
+  }
+  Say("exit_code " + std::to_string(target.Close()));
+  return 0;
+}
+
+// ---------------------------------------------------------------- punctuality
+
+LRESULT CALLBACK SessionWatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_QUERYENDSESSION:
+      Say("session_end_utc_ms " + std::to_string(UtcMsNow()));
+      return TRUE;
+    case WM_ENDSESSION:
+      Say("end_session_utc_ms " + std::to_string(UtcMsNow()) + " " + std::to_string(wp));
+      return 0;
+    case WM_TIMER:
+      Say("gave_up");
+      ::ExitProcess(3);
+    default:
+      return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+struct ExitWatch {
+  HANDLE process;
+};
+
+DWORD WINAPI WatchExit(void* param) {
+  HANDLE process = static_cast<ExitWatch*>(param)->process;
+  ::WaitForSingleObject(process, INFINITE);
+  const std::int64_t at = UtcMsNow();
+  DWORD code = 0;
+  ::GetExitCodeProcess(process, &code);
+  Say("program_exit_utc_ms " + std::to_string(at) + " " + std::to_string(code));
+  return 0;
+}
+
+SYSTEMTIME LocalOf(std::int64_t utcMs) {
+  const FILETIME ft = MsFileTime(utcMs);
+  SYSTEMTIME utc, local;
+  ::FileTimeToSystemTime(&ft, &utc);
+  ::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+  return local;
+}
+
+std::int64_t UtcOfLocal(const SYSTEMTIME& local) {
+  SYSTEMTIME utc;
+  FILETIME ft;
+  if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !::SystemTimeToFileTime(&utc, &ft)) {
+    Fail("cannot convert the local target time");
+  }
+  return FileTimeMs(ft);
+}
+
+void SleepUntil(std::int64_t utcMs) {
+  for (;;) {
+    const std::int64_t left = utcMs - UtcMsNow();
+    if (left <= 0) return;
+    ::Sleep(left > 30 ? static_cast<DWORD>(left - 20) : 0);
+  }
+}
+
+// Arms the program for a whole minute about two minutes ahead, pressing the button at
+// `phaseMs` past a whole second, and stays until the power request ends the session.
+int Punctual(const std::wstring& exe, int phaseMs) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SessionWatchProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TishBenchSessionWatch";
+  if (!::RegisterClassW(&wc)) Fail("RegisterClassW failed");
+  // A hidden top-level window: those are the ones told that the session ends.
+  HWND watch = ::CreateWindowExW(0, wc.lpszClassName, L"session watch", WS_OVERLAPPEDWINDOW, 0, 0,
+                                 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!watch) Fail("CreateWindowExW failed");
+
+  // The press comes at second 1 of a minute; the target is two minutes after that
+  // minute began. Never across midnight: the calendar holds the start-up day.
+  std::int64_t pressAt = 0, targetAt = 0;
+  for (;;) {
+    const std::int64_t now = UtcMsNow();
+    // Local minutes begin with UTC minutes: zones differ by whole minutes.
+    std::int64_t minuteStart = now - now % 60000 + 60000;
+    // Room to start the program and set the pickers first.
+    if (minuteStart + 1000 + phaseMs - now < 8000) minuteStart += 60000;
+    pressAt = minuteStart + 1000 + phaseMs;
+    targetAt = minuteStart + 120000;
+    const SYSTEMTIME press = LocalOf(pressAt), target = LocalOf(targetAt);
+    if (press.wDay == target.wDay) break;
+    ::Sleep(60000);
+  }
+  const SYSTEMTIME target = LocalOf(targetAt);
+
+  Target program(exe, L"TForm1");
+  program.WaitShownAndPainted(60000);
+  HWND main = program.Main();
+  StepTo(main, ids::SpinButton3, ids::lbl_hour, target.wHour, 24);
+  StepTo(main, ids::SpinButton2, ids::lbl_minut, target.wMinute, 60);
+  if (UtcOfLocal(target) != targetAt) Fail("the target is not a whole local minute");
+
+  SleepUntil(pressAt);
+  const std::int64_t pressed = UtcMsNow();
+  PressStart(main);
+  Say("target_utc_ms " + std::to_string(targetAt));
+  Say("pressed_utc_ms " + std::to_string(pressed));
+  const std::wstring count = TextOf(Control(main, ids::lbl_ostvr));  // digits only
+  Say("count " + std::string(count.begin(), count.end()));
+
+  ExitWatch exitWatch{program.Process()};
+  vcl::UniqueKernelHandle watcher(::CreateThread(nullptr, 0, WatchExit, &exitWatch, 0, nullptr));
+  if (!watcher) Fail("CreateThread failed");
+  // Far longer than the countdown: a program that never asks shows as "gave_up".
+  ::SetTimer(watch, 1, static_cast<UINT>(targetAt - pressed) + 60000, nullptr);
+
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
+  return 4;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring mode = argc > 1 ? argv[1] : L"";
+  if (mode == L"startup" && argc == 4) return Startup(argv[2], argv[3]);
+  if (mode == L"steady" && argc == 6) {
+    return Steady(argv[2], argv[3], std::wcstol(argv[4], nullptr, 10), argv[5][0] == L'1');
+  }
+  if (mode == L"punctual" && argc == 4) return Punctual(argv[2], std::wcstol(argv[3], nullptr, 10));
+  Say("error usage: bench_measure startup|steady|punctual ...");
+  return 2;
+}
