@@ -440,6 +440,26 @@ DWORD WINAPI WatchExit(void* param) {
   return 0;
 }
 
+struct TickWatch {
+  HWND label;
+};
+
+// Notes each new number in the countdown label (polled every 20 ms): a lost or late
+// tick shows as a long gap between two numbers.
+DWORD WINAPI WatchTicks(void* param) {
+  HWND label = static_cast<TickWatch*>(param)->label;
+  std::wstring last;
+  while (::IsWindow(label)) {
+    const std::wstring text = TextOf(label);
+    if (text != last && IsNumber(text)) {
+      Say("tick " + std::string(text.begin(), text.end()) + " " + std::to_string(UtcMsNow()));
+    }
+    last = text;
+    ::Sleep(20);
+  }
+  return 0;
+}
+
 SYSTEMTIME LocalOf(std::int64_t utcMs) {
   const FILETIME ft = MsFileTime(utcMs);
   SYSTEMTIME utc, local;
@@ -512,7 +532,9 @@ int Punctual(const std::wstring& exe, int phaseMs) {
 
   ExitWatch exitWatch{program.Process()};
   vcl::UniqueKernelHandle watcher(::CreateThread(nullptr, 0, WatchExit, &exitWatch, 0, nullptr));
-  if (!watcher) Fail("CreateThread failed");
+  TickWatch tickWatch{Control(main, ids::lbl_ostvr)};
+  vcl::UniqueKernelHandle ticker(::CreateThread(nullptr, 0, WatchTicks, &tickWatch, 0, nullptr));
+  if (!watcher || !ticker) Fail("CreateThread failed");
   // Far longer than the countdown: a program that never asks shows as "gave_up".
   ::SetTimer(watch, 1, static_cast<UINT>(targetAt - pressed) + 60000, nullptr);
 
