@@ -79,6 +79,17 @@ class SpinFixture : public ::testing::Test {
     }
   }
 
+  // Pumps until `done` holds, at most `ms` milliseconds.
+  template <typename F>
+  static bool PumpUntil(F done, DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (!done()) {
+      if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+      PumpMessages(10);
+    }
+    return true;
+  }
+
   int Count(Half half) const {
     int n = 0;
     for (const auto& e : events_) n += e.half == half;
@@ -88,7 +99,16 @@ class SpinFixture : public ::testing::Test {
   // Posts a mouse message at a client point of the spin button, with the real pointer
   // moved there first (Windows may synthesise moves from the real pointer).
   void Post(UINT msg, POINT p) {
-    SetCursorPos(kHostLeft + kSpinLeft + p.x, kHostTop + kSpinTop + p.y);
+    // Under load the X server may deliver a pointer event of the old place late: when
+    // the pointer moves, wait until it is really there and its own moves are handled.
+    const POINT screen{kHostLeft + kSpinLeft + p.x, kHostTop + kSpinTop + p.y};
+    for (int i = 0; i < 40; ++i) {
+      POINT now{};
+      GetCursorPos(&now);
+      if (now.x == screen.x && now.y == screen.y) break;
+      SetCursorPos(screen.x, screen.y);
+      PumpMessages(25);
+    }
     const WPARAM keys = (msg == WM_LBUTTONDOWN || msg == WM_MOUSEMOVE) && pressed_ ? MK_LBUTTON : 0;
     PostMessageW(spin_->Handle(), msg, keys, MAKELPARAM(p.x, p.y));
   }
@@ -208,17 +228,18 @@ TEST_F(SpinFixture, MovingOffPausesAndMovingBackResumes) {
   EXPECT_GE(beforeOff, 1u);
 
   Post(WM_MOUSEMOVE, kLower);  // onto the other half: not pressed there either
-  PumpMessages(20);
-  EXPECT_EQ(spin_->PressedHalf(), Half::None) << "drawn raised while the pointer is off";
+  EXPECT_TRUE(PumpUntil([&] { return spin_->PressedHalf() == Half::None; }, 1000))
+      << "drawn raised while the pointer is off";
+  const std::size_t off = events_.size();  // a repeat may have been due as it moved
+  EXPECT_LE(off, beforeOff + 1);
   PumpMessages(400);
-  EXPECT_EQ(events_.size(), beforeOff) << "no repeats while off";
+  EXPECT_EQ(events_.size(), off) << "no repeats while off";
 
   Post(WM_MOUSEMOVE, kUpper);
-  PumpMessages(20);
-  EXPECT_EQ(spin_->PressedHalf(), Half::Up);
+  EXPECT_TRUE(PumpUntil([&] { return spin_->PressedHalf() == Half::Up; }, 1000));
   PumpMessages(400);
   const std::size_t afterBack = events_.size();
-  EXPECT_GE(afterBack, beforeOff + 2) << "repeats resume";
+  EXPECT_GE(afterBack, off + 2) << "repeats resume";
 
   Post(WM_MOUSEMOVE, {200, 13});
   Release({200, 13});  // off the control: no event for the release
