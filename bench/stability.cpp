@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lib/vcl/Application.h"
 #include "lib/vcl/Handles.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int kWarmUpCycles = 200;
+constexpr int kWarmUpCycles = 100;
 constexpr int kCycles = 1000;
 constexpr int kTicks = 10000;
 constexpr UINT kNoRealTicksMs = 0x7FFFFFFF;
@@ -37,6 +38,7 @@ struct Snapshot {
   long handles;
   int windows;
   long privateKb;
+  long long heapBytes;
 };
 
 BOOL CALLBACK CountOne(HWND, LPARAM lp) {
@@ -61,6 +63,24 @@ int ThreadWindows() {
   return count;
 }
 
+// Bytes in use in all of the process's heaps: unlike private bytes, which move in whole
+// pages, this sees a leak of a few bytes per cycle.
+long long HeapBytes() {
+  std::vector<HANDLE> heaps(64);
+  DWORD count = ::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+  if (count == 0 || count > heaps.size()) Fail("GetProcessHeaps failed");
+  long long total = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (!::HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (::HeapWalk(heaps[i], &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    }
+    ::HeapUnlock(heaps[i]);
+  }
+  return total;
+}
+
 Snapshot Take() {
   PROCESS_MEMORY_COUNTERS_EX pmc{};
   pmc.cb = sizeof(pmc);
@@ -70,13 +90,14 @@ Snapshot Take() {
   }
   // Both fields are the process's commit charge; Wine fills only the older one.
   const SIZE_T commit = pmc.cb >= sizeof(pmc) && pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
-  return {vcl::LiveHandleCount().load(), ThreadWindows(), static_cast<long>(commit / 1024)};
+  return {vcl::LiveHandleCount().load(), ThreadWindows(), static_cast<long>(commit / 1024), HeapBytes()};
 }
 
 void Report(const char* when, const Snapshot& s) {
   Say(std::string("handles_") + when + " " + std::to_string(s.handles));
   Say(std::string("windows_") + when + " " + std::to_string(s.windows));
   Say(std::string("private_kb_") + when + " " + std::to_string(s.privateKb));
+  Say(std::string("heap_bytes_") + when + " " + std::to_string(s.heapBytes));
 }
 
 class Run {
@@ -161,10 +182,12 @@ class Run {
 }  // namespace
 
 int main() {
+  // The first line written would otherwise allocate the output buffer (4 KB) between
+  // the first count and the second.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   Run run;
   // Every path first, so that one-time allocations (fonts, themes, the tray icon,
-  // caches, the heap's first pages) are not counted as growth. With only 20 cycles the
-  // heap still took 8 KB once, somewhere in the next hundred, and never again.
+  // caches) are not counted as growth.
   for (int i = 0; i < kWarmUpCycles; ++i) run.Cycle();
   run.Countdown(600);
   const Snapshot before = Take();
@@ -174,7 +197,11 @@ int main() {
   // is more likely the heap taking a page once.
   for (int i = 1; i <= kCycles; ++i) {
     run.Cycle();
-    if (i % 100 == 0) Say("private_kb_at_cycle_" + std::to_string(i) + " " + std::to_string(Take().privateKb));
+    if (i % 100 == 0) {
+      const Snapshot now = Take();
+      Say("at_cycle_" + std::to_string(i) + " private_kb " + std::to_string(now.privateKb) +
+          " heap_bytes " + std::to_string(now.heapBytes));
+    }
   }
   Report("after_cycles", Take());
 
