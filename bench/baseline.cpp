@@ -39,9 +39,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   RECT frame{0, 0, 403, 325};
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   ::AdjustWindowRect(&frame, style, FALSE);
-  HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"Baseline", style, 197, 110,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                nullptr, instance, nullptr);
+  HWND hwnd =
+      ::CreateWindowExW(0, wc.lpszClassName, L"Baseline", style, 197, 110, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
   if (!::CreateWindowExW(0, L"STATIC", L"Baseline", WS_CHILD | WS_VISIBLE, 16, 16, 200, 24, hwnd,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLabelId)), instance,

@@ -13,10 +13,10 @@
 #include <tlhelp32.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
-#include <vector>
 
 #include "lib/vcl/Handles.h"
 #include "tests/support/ControlIds.h"
@@ -63,8 +63,10 @@ std::int64_t UtcMsNow() {
   static const PreciseFn precise = reinterpret_cast<PreciseFn>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
   FILETIME ft;
-  if (precise) precise(&ft);
-  else ::GetSystemTimeAsFileTime(&ft);
+  if (precise)
+    precise(&ft);
+  else
+    ::GetSystemTimeAsFileTime(&ft);
   ULARGE_INTEGER v;
   v.LowPart = ft.dwLowDateTime;
   v.HighPart = ft.dwHighDateTime;
@@ -88,8 +90,7 @@ FILETIME MsFileTime(std::int64_t ms) {
 
 class Target {
  public:
-  Target(const std::wstring& exe, const std::wstring& windowClass)
-      : windowClass_(windowClass) {
+  Target(const std::wstring& exe, const std::wstring& windowClass) : windowClass_(windowClass) {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESHOWWINDOW;
@@ -97,8 +98,8 @@ class Target {
     PROCESS_INFORMATION pi{};
     std::wstring cmd = L"\"" + exe + L"\"";
     started_ = Stamp();
-    const BOOL created = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                          &si, &pi);
+    const BOOL created = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0,
+                                          nullptr, nullptr, &si, &pi);
     createdMs_ = MsSince(started_);
     if (!created) Fail("cannot start the program, error " + std::to_string(::GetLastError()));
     process_.reset(pi.hProcess);
@@ -169,7 +170,8 @@ class Target {
     }
     workingSetKb = static_cast<double>(pmc.WorkingSetSize) / 1024.0;
     // Both fields are the process's commit charge; Wine fills only the older one.
-    const SIZE_T commit = pmc.cb >= sizeof(pmc) && pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+    const SIZE_T commit =
+        pmc.cb >= sizeof(pmc) && pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
     privateKb = static_cast<double>(commit) / 1024.0;
   }
 
@@ -200,7 +202,8 @@ class Target {
   }
 
   static double Ticks(const FILETIME& ft) {
-    return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) |
+                               ft.dwLowDateTime);
   }
 
   double ThreadsCpuMs() const {
@@ -215,7 +218,8 @@ class Target {
     for (BOOL more = ::Thread32First(snapshot.get(), &entry); more;
          more = ::Thread32Next(snapshot.get(), &entry)) {
       if (entry.th32OwnerProcessID != pid_) continue;
-      vcl::UniqueKernelHandle thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+      vcl::UniqueKernelHandle thread(
+          ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
       FILETIME created, exited, kernel, user;
       if (thread && ::GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) {
         total += Ticks(kernel) + Ticks(user);
@@ -400,7 +404,8 @@ int Steady(const std::wstring& exe, const std::wstring& cls, int seconds, bool a
   Say("ws_kb " + Fixed(ws, 0));
   Say("private_kb " + Fixed(priv, 0));
   if (arm) {
-    const long after = std::wcstol(TextOf(Control(target.Main(), ids::lbl_ostvr)).c_str(), nullptr, 10);
+    const long after =
+        std::wcstol(TextOf(Control(target.Main(), ids::lbl_ostvr)).c_str(), nullptr, 10);
     // The figure means nothing unless the countdown really ran all along.
     Say("counted " + std::to_string(before - after));
   }
@@ -471,7 +476,8 @@ SYSTEMTIME LocalOf(std::int64_t utcMs) {
 std::int64_t UtcOfLocal(const SYSTEMTIME& local) {
   SYSTEMTIME utc;
   FILETIME ft;
-  if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !::SystemTimeToFileTime(&utc, &ft)) {
+  if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) ||
+      !::SystemTimeToFileTime(&utc, &ft)) {
     Fail("cannot convert the local target time");
   }
   return FileTimeMs(ft);

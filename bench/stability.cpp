@@ -84,13 +84,15 @@ long long HeapBytes() {
 Snapshot Take() {
   PROCESS_MEMORY_COUNTERS_EX pmc{};
   pmc.cb = sizeof(pmc);
-  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc),
-                              sizeof(pmc))) {
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(),
+                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc))) {
     Fail("GetProcessMemoryInfo failed");
   }
   // Both fields are the process's commit charge; Wine fills only the older one.
-  const SIZE_T commit = pmc.cb >= sizeof(pmc) && pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
-  return {vcl::LiveHandleCount().load(), ThreadWindows(), static_cast<long>(commit / 1024), HeapBytes()};
+  const SIZE_T commit =
+      pmc.cb >= sizeof(pmc) && pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+  return {vcl::LiveHandleCount().load(), ThreadWindows(), static_cast<long>(commit / 1024),
+          HeapBytes()};
 }
 
 void Report(const char* when, const Snapshot& s) {
