@@ -47,16 +47,16 @@ start_xvfb
 own_prefix_begin "$(dirname "$driver")" countdown
 log="$OWN_PREFIX.log"
 # A desktop with a taskbar and a notification area, as the tests' own prefix has.
-timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
-timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
+timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
+timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
 
 started=$SECONDS
 # The program under Russian regional settings; `wine` returns its exit code.
-LC_ALL=ru_RU.UTF-8 wine "$program" >/dev/null 2>&1 &
+LC_ALL=ru_RU.UTF-8 "$WINE" "$program" >/dev/null 2>&1 &
 program_pid=$!
 
 set +e
-LC_ALL=C.UTF-8 timeout -k 10 "$WAIT_SECONDS" wine "$driver" >"$log" 2>/dev/null
+LC_ALL=C.UTF-8 timeout -k 10 "$WAIT_SECONDS" "$WINE" "$driver" >"$log" 2>/dev/null
 rc=$?
 # The program ends on its own right after its request, or with the session.
 program_rc=""

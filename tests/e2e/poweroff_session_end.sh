@@ -40,11 +40,11 @@ fi
 own_prefix_begin "$(dirname "$watcher")" poweroff
 log="$OWN_PREFIX.log"
 # No virtual desktop window on the shared display: the watcher's window stays hidden.
-timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
+timeout 60 "$WINE" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
 
 started=$SECONDS
 set +e
-timeout -k 10 "$WAIT_SECONDS" wine "$watcher" >"$log" 2>/dev/null
+timeout -k 10 "$WAIT_SECONDS" "$WINE" "$watcher" >"$log" 2>/dev/null
 rc=$?
 set -e
 elapsed=$((SECONDS - started))
