@@ -13,6 +13,13 @@ TForm1* Form1 = nullptr;
 rtl::TTimeStamp TargetStamp;
 const wchar_t* const CancelledMark = L"c";
 
+const ActionChoice kActionChoices[3] = {
+    {&TForm1::rb1, L"До выключения компьютера", L"До выключения компьютера ", kActionPowerOff},
+    {&TForm1::rb2, L"До перезагрузки компьютера", L"До перезагрузки компьютера ", kActionRestart},
+    {&TForm1::rb3, L"До входа в спячку компьютера", L"До входа в спячку компьютера ",
+     kActionHibernate},
+};
+
 namespace {
 
 // The seconds left to the armed moment are not compared with the clock from here down,
@@ -129,9 +136,10 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::GroupBox1Click(TObject*) {
-  if (rb1->Checked()) btn_doit->SetCaption(rb1->Caption());
-  if (rb2->Checked()) btn_doit->SetCaption(rb2->Caption());
-  if (rb3->Checked()) btn_doit->SetCaption(rb3->Caption());
+  for (const ActionChoice& action : kActionChoices) {
+    const vcl::TRadioButton* radio = this->*action.radio;
+    if (radio->Checked()) btn_doit->SetCaption(radio->Caption());
+  }
 }
 
 void TForm1::tm_dvtchTimer(TObject*) { lbl_dvtch->SetVisible(!lbl_dvtch->Visible()); }
@@ -224,9 +232,9 @@ void TForm1::btn_doitClick(TObject*) {
   }
 
   Label1->SetCaption(rtl::DateTimeToStr(rtl::TimeStampToDateTime(TargetStamp)));
-  if (rb1->Checked()) lbl_ost1->SetCaption(L"До выключения компьютера");
-  if (rb2->Checked()) lbl_ost1->SetCaption(L"До перезагрузки компьютера");
-  if (rb3->Checked()) lbl_ost1->SetCaption(L"До входа в спячку компьютера");
+  for (const ActionChoice& action : kActionChoices) {
+    if ((this->*action.radio)->Checked()) lbl_ost1->SetCaption(action.countdownText);
+  }
 }
 
 // ---------------------------------------------------------------- view switch and cancel
@@ -278,23 +286,26 @@ void TForm1::tm_actTimer(TObject*) {
 
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
     tm_act->SetEnabled(false);
-    if (rb1->Checked()) PerformPowerAction(kActionPowerOff);
-    if (rb2->Checked()) PerformPowerAction(kActionRestart);
-    if (rb3->Checked()) PerformPowerAction(kActionHibernate);
+    for (const ActionChoice& action : kActionChoices) {
+      if ((this->*action.radio)->Checked()) PerformPowerAction(action.code);
+    }
     // A cancel pressed while a power error box was open wins: stay, in the set-up view.
     if (lbl_ostvr->Caption() != L"0") return;
     vcl::Application()->Terminate();
   }
 
-  if (rb1->Checked()) ctic->SetHint(L"До выключения компьютера ");
-  if (rb2->Checked()) ctic->SetHint(L"До перезагрузки компьютера ");
-  if (rb3->Checked()) ctic->SetHint(L"До входа в спячку компьютера ");
+  // Two updates of the icon: the tray text alone, then the whole hint.
+  for (const ActionChoice& action : kActionChoices) {
+    if ((this->*action.radio)->Checked()) ctic->SetHint(action.trayText);
+  }
   ctic->SetHint(ctic->Hint() + L"\r" + L"     осталось " + lbl_ostvr->Caption() + L"сек." + L"\r");
 
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 120) {
-    ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), 2, kBalloonTimeoutSeconds);
+    ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), vcl::TCoolTrayIcon::bkWarning,
+                          kBalloonTimeoutSeconds);
   }
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 60) {
-    ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), 3, kBalloonTimeoutSeconds);
+    ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), vcl::TCoolTrayIcon::bkError,
+                          kBalloonTimeoutSeconds);
   }
 }

@@ -67,6 +67,17 @@ class TForm1 : public vcl::TForm {
   vcl::TNotifyEvent FindMethod(const std::wstring& name) override;
 };
 
+// The three actions, in the order their radio buttons are tested (rb1, rb2, rb3): each
+// checked one acts, and exactly one is checked. The main button takes the radio
+// button's own caption; the other texts are the program's.
+struct ActionChoice {
+  vcl::TRadioButton* TForm1::*radio;
+  const wchar_t* countdownText;  // lbl_ost1 while counting down; no trailing blank
+  const wchar_t* trayText;       // the first line of the tray hint; one trailing blank
+  int code;                      // for PerformPowerAction
+};
+extern const ActionChoice kActionChoices[3];
+
 // The one form of the program; set as soon as the form object exists.
 extern TForm1* Form1;
 // The armed target as local date and time; written by every readable arming.

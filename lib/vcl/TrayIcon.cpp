@@ -48,10 +48,10 @@ DWORD QuietTimeFlag() {
 
 DWORD BalloonIconFlag(int kind) {
   switch (kind) {
-    case 1: return NIIF_INFO;
-    case 2: return NIIF_WARNING;
-    case 3: return NIIF_ERROR;
-    case 4: return NIIF_USER;
+    case TCoolTrayIcon::bkInfo: return NIIF_INFO;
+    case TCoolTrayIcon::bkWarning: return NIIF_WARNING;
+    case TCoolTrayIcon::bkError: return NIIF_ERROR;
+    case TCoolTrayIcon::bkTrayIcon: return NIIF_USER;
     default: return NIIF_NONE;
   }
 }

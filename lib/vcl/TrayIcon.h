@@ -73,11 +73,20 @@ class TCoolTrayIcon : public TComponent {
   // application in the foreground. The icon stays; the caller decides about it.
   void ShowMainForm();
 
+  // The icon of a balloon: 0 to 4, numbered as the shell's flags for them.
+  enum TBalloonKind : int {
+    bkNone = NIIF_NONE,
+    bkInfo = NIIF_INFO,
+    bkWarning = NIIF_WARNING,
+    bkError = NIIF_ERROR,
+    bkTrayIcon = NIIF_USER,  // the tray icon itself
+  };
+
   // Withdraws any balloon still shown, then shows `text` under `title` for
-  // timeoutSeconds with the icon of iconKind: 0 none, 1 information, 2 warning,
-  // 3 error, 4 the tray icon itself (another value shows none). Respects the user's
-  // quiet time where Windows has it. Returns whether the shell accepted; false without
-  // asking it while the icon is not in the notification area.
+  // timeoutSeconds with the icon of iconKind, a TBalloonKind (another value shows
+  // none). Respects the user's quiet time where Windows has it. Returns whether the
+  // shell accepted; false without asking it while the icon is not in the notification
+  // area.
   bool ShowBalloonHint(const std::wstring& title, const std::wstring& text, int iconKind,
                        int timeoutSeconds);
 

@@ -22,19 +22,6 @@ struct Target {
   int year, month, day, hour, minute;
 };
 
-const wchar_t* ActionText(int radio) {
-  switch (radio) {
-    case 1: return L"До выключения компьютера";
-    case 2: return L"До перезагрузки компьютера";
-    default: return L"До входа в спячку компьютера";
-  }
-}
-
-void Check(TForm1* form, int radio) {
-  vcl::TRadioButton* buttons[] = {form->rb1, form->rb2, form->rb3};
-  buttons[radio - 1]->SetChecked(true);
-}
-
 // What the application's modal box does to the stay-on-top form while it is open.
 struct FormDuringBox {
   bool seen = false;
@@ -123,7 +110,7 @@ TEST(Arming, CountOrRefusalForEachChoice) {
     FormFixture f(n.year, n.month, n.day, n.hour, n.minute, n.second, n.msec);
     FormDuringBox during;
     WatchFormDuringBox(f, during);
-    Check(f.form, r.radio);
+    const ActionChoice& action = CheckAction(f.form, r.radio);
     Choose(f.form, t.year, t.month, t.day, t.hour, t.minute);
 
     f.form->btn_doit->Click();
@@ -143,7 +130,7 @@ TEST(Arming, CountOrRefusalForEachChoice) {
     }
     // Written whatever the outcome.
     EXPECT_EQ(f.form->Label1->Caption(), r.label1);
-    EXPECT_EQ(f.form->lbl_ost1->Caption(), ActionText(r.radio));
+    EXPECT_EQ(f.form->lbl_ost1->Caption(), action.countdownText);
     const rtl::TTimeStamp stamp = StampOf(t.year, t.month, t.day, t.hour, t.minute);
     EXPECT_EQ(TargetStamp.Date, stamp.Date);
     EXPECT_EQ(TargetStamp.Time, stamp.Time);

@@ -24,6 +24,14 @@ inline void Choose(TForm1* form, int year, int month, int day, int hour, int min
   form->lbl_minut->SetCaption(text);
 }
 
+// Checks the radio button of action `number` (1 to 3, rb1 to rb3); the program's own
+// description of that action.
+inline const ActionChoice& CheckAction(TForm1* form, int number) {
+  const ActionChoice& action = kActionChoices[number - 1];
+  (form->*action.radio)->SetChecked(true);
+  return action;
+}
+
 enum class View { SetUp, Countdown };
 
 // The controls that differ between the two views, by the view they belong to. The

@@ -17,21 +17,10 @@ constexpr std::int64_t kSecond = 1000;
 constexpr std::int64_t kMinute = 60 * kSecond;
 constexpr std::int64_t kHour = 60 * kMinute;
 
-const wchar_t* TrayText(int radio) {
-  switch (radio) {
-    case 1: return L"До выключения компьютера ";
-    case 2: return L"До перезагрузки компьютера ";
-    default: return L"До входа в спячку компьютера ";
-  }
-}
-
-std::wstring Hint(int radio, const std::wstring& count) {
-  return std::wstring(TrayText(radio)) + L"\r     осталось " + count + L"сек.\r";
-}
-
-void Check(TForm1* form, int radio) {
-  vcl::TRadioButton* buttons[] = {form->rb1, form->rb2, form->rb3};
-  buttons[radio - 1]->SetChecked(true);
+// The tray hint with `count` seconds left after the tray text of action `number`.
+std::wstring Hint(int number, const std::wstring& count) {
+  return std::wstring(kActionChoices[number - 1].trayText) + L"\r     осталось " + count +
+         L"сек.\r";
 }
 
 // What one tick did, read from the form and the recorders.
@@ -110,7 +99,7 @@ TEST(CountdownTick, FromEachArmedCountToTheAction) {
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "armed with " << r.armed);
     FormFixture f(2025, 6, 23, 21, 0);
-    Check(f.form, r.radio);
+    const ActionChoice& action = CheckAction(f.form, r.radio);
     ArmWithCount(f, r.armed);
     const std::vector<Tick> ticks = RunToTheEnd(f, r.armed + 5);
     ASSERT_EQ(ticks.size(), static_cast<size_t>(r.armed));
@@ -123,7 +112,7 @@ TEST(CountdownTick, FromEachArmedCountToTheAction) {
       EXPECT_EQ(t.count, left);
       // The hint shows the same number; set in two updates, the tray text first.
       EXPECT_EQ(t.hint, Hint(r.radio, left));
-      EXPECT_EQ(t.tips, (std::vector<std::wstring>{TrayText(r.radio), Hint(r.radio, left)}));
+      EXPECT_EQ(t.tips, (std::vector<std::wstring>{action.trayText, Hint(r.radio, left)}));
       if (left == L"120") {
         ASSERT_EQ(t.balloons.size(), 1u);
         ExpectBalloon(t.balloons[0], NIIF_WARNING, t.hint);
@@ -157,11 +146,48 @@ TEST(CountdownTick, FromEachArmedCountToTheAction) {
 
 TEST(CountdownTick, TheHintOfRestartWith119SecondsIs50Characters) {
   FormFixture f(2025, 6, 23, 21, 0);
-  Check(f.form, 2);
+  CheckAction(f.form, 2);
   ArmWithCount(f, 120);
   const Tick t = RunTick(f);
   EXPECT_EQ(t.hint, L"До перезагрузки компьютера \r     осталось 119сек.\r");
   EXPECT_EQ(t.hint.size(), 50u);
+}
+
+// Each action in its own words, from its radio button to the request at 0: the main
+// button, the label of the countdown view, the tray text (with one blank at its end, which
+// the label has not) and the power request.
+TEST(CountdownTick, EachActionInItsOwnWordsFromTheChoiceToTheRequest) {
+  struct Row {
+    vcl::TRadioButton* TForm1::*radio;
+    const wchar_t* button;
+    const wchar_t* label;
+    const wchar_t* trayText;
+    const char* function;
+    unsigned flags;
+  } rows[] = {
+      {&TForm1::rb1, L"Выключить", L"До выключения компьютера", L"До выключения компьютера ",
+       "ExitWindowsEx", 0x18},
+      {&TForm1::rb2, L"Перезагрузить", L"До перезагрузки компьютера", L"До перезагрузки компьютера ",
+       "ExitWindowsEx", 0x12},
+      {&TForm1::rb3, L"В спячку", L"До входа в спячку компьютера", L"До входа в спячку компьютера ",
+       "SetSystemPowerState", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.button);
+    FormFixture f(2025, 6, 23, 21, 0);
+    // As the user chooses: a click on the radio button (the first one is checked already).
+    f.ClickControl(f.form->*r.radio);
+    EXPECT_EQ(f.form->btn_doit->Caption(), r.button);
+    ArmWithCount(f, 1);
+    EXPECT_EQ(f.form->lbl_ost1->Caption(), r.label);
+
+    const Tick t = RunTick(f);
+    const std::wstring hint = std::wstring(r.trayText) + L"\r     осталось 0сек.\r";
+    EXPECT_EQ(t.tips, (std::vector<std::wstring>{r.trayText, hint}));
+    ASSERT_EQ(t.actions.size(), 1u);
+    EXPECT_EQ(t.actions[0].function, r.function);
+    EXPECT_EQ(t.actions[0].flags, r.flags);
+  }
 }
 
 // Above 120 the count follows the clock (late ticks do not delay the action); from 120

@@ -314,7 +314,7 @@ TEST_F(TrayIconTest, ABalloonWithdrawsTheOldOneThenSendsTitleTextKindAndTimeout)
   tray.SetIconVisible(true);
   const size_t before = shell.calls.size();
 
-  EXPECT_TRUE(tray.ShowBalloonHint(L"Внимание!", tray.Hint(), 2, 20));
+  EXPECT_TRUE(tray.ShowBalloonHint(L"Внимание!", tray.Hint(), TCoolTrayIcon::bkWarning, 20));
   ASSERT_EQ(shell.calls.size(), before + 2);
   const ShellCall& withdraw = shell.calls[before];
   EXPECT_EQ(withdraw.message, static_cast<DWORD>(NIM_MODIFY));
@@ -337,8 +337,10 @@ TEST_F(TrayIconTest, TheKindIndexPicksTheBalloonIcon) {
   struct Case {
     int kind;
     DWORD flag;
-  } cases[] = {{0, NIIF_NONE}, {1, NIIF_INFO}, {2, NIIF_WARNING}, {3, NIIF_ERROR},
-               {4, NIIF_USER}, {5, NIIF_NONE}, {-1, NIIF_NONE}};
+  } cases[] = {{TCoolTrayIcon::bkNone, NIIF_NONE},       {TCoolTrayIcon::bkInfo, NIIF_INFO},
+               {TCoolTrayIcon::bkWarning, NIIF_WARNING}, {TCoolTrayIcon::bkError, NIIF_ERROR},
+               {TCoolTrayIcon::bkTrayIcon, NIIF_USER},   {5, NIIF_NONE},
+               {-1, NIIF_NONE}};
   HICON icon = LoadIconW(nullptr, IDI_WARNING);
   TCoolTrayIcon tray(nullptr);
   tray.SetIcon(icon);
@@ -372,8 +374,8 @@ TEST_F(TrayIconTest, BalloonTitleAndTextAreCutTimeoutIsInMilliseconds) {
   tray.SetIconVisible(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tray.ShowBalloonHint(std::wstring(c.titleLength, L'Т'), std::wstring(c.textLength, L'т'), 1,
-                         c.seconds);
+    tray.ShowBalloonHint(std::wstring(c.titleLength, L'Т'), std::wstring(c.textLength, L'т'),
+                         TCoolTrayIcon::bkInfo, c.seconds);
     EXPECT_EQ(std::wstring(shell.Last().data.szInfoTitle), std::wstring(c.titleSent, L'Т'));
     EXPECT_EQ(std::wstring(shell.Last().data.szInfo), std::wstring(c.textSent, L'т'));
     EXPECT_EQ(shell.Last().data.uTimeout, c.timeoutSent);
@@ -382,26 +384,26 @@ TEST_F(TrayIconTest, BalloonTitleAndTextAreCutTimeoutIsInMilliseconds) {
 
 TEST_F(TrayIconTest, ABalloonIsNotRequestedWhileTheIconIsAbsentAndARefusalIsReported) {
   TCoolTrayIcon tray(nullptr);
-  EXPECT_FALSE(tray.ShowBalloonHint(L"Внимание!", L"text", 3, 20));
+  EXPECT_FALSE(tray.ShowBalloonHint(L"Внимание!", L"text", TCoolTrayIcon::bkError, 20));
   EXPECT_TRUE(shell.calls.empty());
 
   tray.SetIconVisible(true);
   shell.refuseAll = true;
-  EXPECT_FALSE(tray.ShowBalloonHint(L"Внимание!", L"text", 3, 20));
+  EXPECT_FALSE(tray.ShowBalloonHint(L"Внимание!", L"text", TCoolTrayIcon::bkError, 20));
 }
 
 TEST_F(TrayIconTest, AHintSetWhileABalloonShowsIsNotLost) {
   TCoolTrayIcon tray(nullptr);
   tray.SetHint(L"old");
   tray.SetIconVisible(true);
-  tray.ShowBalloonHint(L"Внимание!", L"old", 2, 20);
+  tray.ShowBalloonHint(L"Внимание!", L"old", TCoolTrayIcon::bkWarning, 20);
 
   tray.SetHint(L"new");
   // The tooltip changes; the balloon on screen is left alone.
   EXPECT_EQ(shell.Last().data.uFlags, static_cast<UINT>(NIF_TIP));
   EXPECT_EQ(Tip(shell.Last()), L"new");
 
-  tray.ShowBalloonHint(L"Внимание!", L"again", 3, 20);
+  tray.ShowBalloonHint(L"Внимание!", L"again", TCoolTrayIcon::bkError, 20);
   tray.SetIconVisible(false);
   tray.SetIconVisible(true);
   EXPECT_EQ(Tip(shell.Last()), L"new");
@@ -706,7 +708,7 @@ TEST(TrayIconShell, MinimiseIntoTheRealTrayAndClickBack) {
   EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_ADD));
   EXPECT_TRUE(shell.calls.back().result) << "the shell took the icon";
   EXPECT_TRUE(RealShellHolds(tray.CallbackWindow()));
-  EXPECT_TRUE(tray.ShowBalloonHint(L"Внимание!", tray.Hint(), 2, 20));
+  EXPECT_TRUE(tray.ShowBalloonHint(L"Внимание!", tray.Hint(), TCoolTrayIcon::bkWarning, 20));
 
   // For a screenshot of the icon and its balloon: TISH_TRAY_LINGER_MS=4000.
   if (const char* linger = std::getenv("TISH_TRAY_LINGER_MS")) PumpFor(std::atoi(linger));
