@@ -20,6 +20,7 @@
 
 #include "lib/vcl/Handles.h"
 #include "tests/support/ControlIds.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace {
 
@@ -88,37 +89,22 @@ FILETIME MsFileTime(std::int64_t ms) {
 
 // ---------------------------------------------------------------- the watched process
 
+// The measured program, started and driven through the driver; ended with this object.
 class Target {
  public:
   Target(const std::wstring& exe, const std::wstring& windowClass) : windowClass_(windowClass) {
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi{};
-    std::wstring cmd = L"\"" + exe + L"\"";
     started_ = Stamp();
-    const BOOL created = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0,
-                                          nullptr, nullptr, &si, &pi);
+    const bool created = program_.Start(exe);
     createdMs_ = MsSince(started_);
-    if (!created) Fail("cannot start the program, error " + std::to_string(::GetLastError()));
-    process_.reset(pi.hProcess);
-    thread_.reset(pi.hThread);
-    pid_ = pi.dwProcessId;
-  }
-
-  ~Target() {
-    if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-      ::TerminateProcess(process_.get(), 1);
-      ::WaitForSingleObject(process_.get(), 5000);
-    }
+    if (!created) Fail(program_.Problem());
   }
 
   Target(const Target&) = delete;
   Target& operator=(const Target&) = delete;
 
-  HANDLE Process() const { return process_.get(); }
-  HWND Main() const { return main_; }
+  const ProgramDriver& Program() const { return program_; }
+  HANDLE Process() const { return program_.Process(); }
+  HWND Main() const { return program_.MainWindow(); }
   // Milliseconds from just before CreateProcess to its return, and to the window shown.
   double CreatedMs() const { return createdMs_; }
   double ShownMs() const { return shownMs_; }
@@ -127,23 +113,21 @@ class Target {
   // milliseconds since just before CreateProcess.
   double WaitShownAndPainted(int timeoutMs) {
     for (;;) {
-      if (!main_) {
-        main_ = FindShown();
-        if (main_) shownMs_ = MsSince(started_);
+      if (!Main() && program_.FindMainWindow(windowClass_.c_str(), true)) {
+        shownMs_ = MsSince(started_);
       }
-      if (main_ && FullyPainted(main_)) return MsSince(started_);
+      if (Main() && FullyPainted(Main())) return MsSince(started_);
       if (MsSince(started_) > timeoutMs) Fail("no painted window within the time limit");
-      if (::WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0) Fail("the program ended");
+      if (::WaitForSingleObject(Process(), 0) == WAIT_OBJECT_0) Fail("the program ended");
       ::Sleep(1);
     }
   }
 
   // Asks the window to close, as its close box does; the exit code.
   DWORD Close() {
-    if (main_) ::PostMessageW(main_, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(process_.get(), 10000) != WAIT_OBJECT_0) Fail("did not end on close");
-    DWORD code = 0;
-    ::GetExitCodeProcess(process_.get(), &code);
+    if (Main()) ::PostMessageW(Main(), WM_CLOSE, 0, 0);
+    const DWORD code = program_.WaitExit(10000);
+    if (code == STILL_ACTIVE) Fail("did not end on close");
     return code;
   }
 
@@ -152,7 +136,7 @@ class Target {
   // of its threads' times. The larger of the two is right on both.
   double CpuMs() const {
     FILETIME created, exited, kernel, user;
-    if (!::GetProcessTimes(process_.get(), &created, &exited, &kernel, &user)) {
+    if (!::GetProcessTimes(Process(), &created, &exited, &kernel, &user)) {
       Fail("GetProcessTimes failed, error " + std::to_string(::GetLastError()));
     }
     const double process = (Ticks(kernel) + Ticks(user)) / 10000.0;
@@ -164,7 +148,7 @@ class Target {
   void Memory(double& workingSetKb, double& privateKb) const {
     PROCESS_MEMORY_COUNTERS_EX pmc{};
     pmc.cb = sizeof(pmc);
-    if (!::GetProcessMemoryInfo(process_.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc),
+    if (!::GetProcessMemoryInfo(Process(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc),
                                 sizeof(pmc))) {
       Fail("GetProcessMemoryInfo failed, error " + std::to_string(::GetLastError()));
     }
@@ -176,31 +160,6 @@ class Target {
   }
 
  private:
-  struct Search {
-    DWORD pid;
-    const wchar_t* cls;
-    HWND found;
-  };
-
-  static BOOL CALLBACK Match(HWND hwnd, LPARAM lp) {
-    auto* s = reinterpret_cast<Search*>(lp);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(hwnd, cls, 64);
-    if (pid == s->pid && std::wcscmp(cls, s->cls) == 0 && ::IsWindowVisible(hwnd)) {
-      s->found = hwnd;
-      return FALSE;
-    }
-    return TRUE;
-  }
-
-  HWND FindShown() const {
-    Search s{pid_, windowClass_.c_str(), nullptr};
-    ::EnumWindows(Match, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-  }
-
   static double Ticks(const FILETIME& ft) {
     return static_cast<double>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) |
                                ft.dwLowDateTime);
@@ -217,7 +176,7 @@ class Target {
     entry.dwSize = sizeof(entry);
     for (BOOL more = ::Thread32First(snapshot.get(), &entry); more;
          more = ::Thread32Next(snapshot.get(), &entry)) {
-      if (entry.th32OwnerProcessID != pid_) continue;
+      if (entry.th32OwnerProcessID != program_.ProcessId()) continue;
       vcl::UniqueKernelHandle thread(
           ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
       FILETIME created, exited, kernel, user;
@@ -247,10 +206,7 @@ class Target {
   }
 
   std::wstring windowClass_;
-  vcl::UniqueKernelHandle process_;
-  vcl::UniqueKernelHandle thread_;
-  DWORD pid_ = 0;
-  HWND main_ = nullptr;
+  ProgramDriver program_;
   LARGE_INTEGER started_{};
   double createdMs_ = 0;
   double shownMs_ = 0;
@@ -258,80 +214,13 @@ class Target {
 
 // ---------------------------------------------------------------- driving the program
 
-HWND Control(HWND main, int id) { return ::GetDlgItem(main, id); }
-
-std::wstring TextOf(HWND hwnd) {
-  wchar_t buffer[256] = {};
-  DWORD_PTR copied = 0;
-  if (!hwnd || !::SendMessageTimeoutW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer),
-                                      SMTO_ABORTIFHUNG, 5000, &copied)) {
-    return L"";
-  }
-  return buffer;
-}
-
-bool IsNumber(const std::wstring& text) {
-  if (text.empty()) return false;
-  for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return false;
-  }
-  return true;
-}
-
-// A posted left click at a point of the control's client area (posted input is steadier
-// than synthesised input under a virtual X server).
-void ClickAt(HWND hwnd, int x, int y) {
-  const LPARAM at = MAKELPARAM(x, y);
-  ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
-}
-
-void ClickCentre(HWND hwnd) {
-  RECT rc{};
-  ::GetClientRect(hwnd, &rc);
-  ClickAt(hwnd, rc.right / 2, rc.bottom / 2);
-}
-
-// The upper half of a spin button steps up.
-void ClickUpperHalf(HWND hwnd) {
-  RECT rc{};
-  ::GetClientRect(hwnd, &rc);
-  ClickAt(hwnd, rc.right / 2, rc.bottom / 4);
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs) {
-  const LARGE_INTEGER start = Stamp();
-  while (!condition()) {
-    if (MsSince(start) > timeoutMs) return false;
-    ::Sleep(5);
-  }
-  return true;
-}
-
-// Steps a picker label up until it shows `wanted` (two digits).
-void StepTo(HWND main, int spinId, int labelId, int wanted, int modulo) {
-  for (int guard = 0; guard < modulo; ++guard) {
-    const std::wstring text = TextOf(Control(main, labelId));
-    if (!IsNumber(text)) Fail("a picker shows no number");
-    if (std::wcstol(text.c_str(), nullptr, 10) == wanted) return;
-    ClickUpperHalf(Control(main, spinId));
-    if (!WaitFor([&] { return TextOf(Control(main, labelId)) != text; }, 3000)) {
-      Fail("a picker did not step");
-    }
-  }
-  Fail("a picker never reached the wanted value");
-}
-
-bool CountdownShown(HWND main) {
-  return ::IsWindowVisible(Control(main, ids::BitBtn_canc)) &&
-         IsNumber(TextOf(Control(main, ids::lbl_ostvr)));
-}
-
-void PressStart(HWND main) {
-  ClickCentre(Control(main, ids::btn_doit));
-  if (!WaitFor([&] { return CountdownShown(main); }, 5000)) {
+// Presses the main button; returns once the countdown view shows a count.
+void PressStart(const ProgramDriver& program) {
+  program.Click(ids::btn_doit);
+  const auto counting = [&] {
+    return program.InCountdownView() && ProgramDriver::Number(program.Text(ids::lbl_ostvr)) >= 0;
+  };
+  if (!ProgramDriver::WaitFor(counting, 5000, 5)) {
     Fail("the countdown did not start (a box may have said why)");
   }
 }
@@ -340,14 +229,7 @@ void PressStart(HWND main) {
 // 10 ms, which Windows does not; a pointer left over the window would be measured as
 // the program's CPU time. It rests in the screen's corner, away from both programs.
 void ParkPointer() {
-  for (int i = 0; i < 40; ++i) {
-    ::SetCursorPos(0, 0);
-    POINT p{};
-    // Under a virtual desktop the first move can be undone by a late pointer event.
-    ::Sleep(50);
-    if (::GetCursorPos(&p) && p.x == 0 && p.y == 0) return;
-  }
-  Fail("cannot move the pointer out of the way");
+  if (!ProgramDriver::MovePointer(0, 0)) Fail("cannot move the pointer out of the way");
 }
 
 // ---------------------------------------------------------------- modes
@@ -386,17 +268,13 @@ int Steady(const std::wstring& exe, const std::wstring& cls, int seconds, bool a
   Say("cpu_setup_ms_per_min " + Fixed(CpuPerMinute(target, seconds), 2));
 
   long before = 0;
+  const ProgramDriver& program = target.Program();
   if (arm) {
     // A month ahead: the countdown starts whatever the hour is now.
-    HWND main = target.Main();
-    const std::wstring date = TextOf(Control(main, ids::lbl_Date));
-    ClickUpperHalf(Control(main, ids::SpinButton1));
-    if (!WaitFor([&] { return TextOf(Control(main, ids::lbl_Date)) != date; }, 3000)) {
-      Fail("the month did not step");
-    }
-    PressStart(main);
+    if (!program.Step(ids::SpinButton1, ids::lbl_Date, true)) Fail("the month did not step");
+    PressStart(program);
     ::Sleep(1000);
-    before = std::wcstol(TextOf(Control(main, ids::lbl_ostvr)).c_str(), nullptr, 10);
+    before = static_cast<long>(ProgramDriver::Number(program.Text(ids::lbl_ostvr)));
   }
   Say("cpu_count_ms_per_min " + Fixed(CpuPerMinute(target, seconds), 2));
   double ws = 0, priv = 0;
@@ -404,8 +282,7 @@ int Steady(const std::wstring& exe, const std::wstring& cls, int seconds, bool a
   Say("ws_kb " + Fixed(ws, 0));
   Say("private_kb " + Fixed(priv, 0));
   if (arm) {
-    const long after =
-        std::wcstol(TextOf(Control(target.Main(), ids::lbl_ostvr)).c_str(), nullptr, 10);
+    const long after = static_cast<long>(ProgramDriver::Number(program.Text(ids::lbl_ostvr)));
     // The figure means nothing unless the countdown really ran all along.
     Say("counted " + std::to_string(before - after));
   }
@@ -455,8 +332,8 @@ DWORD WINAPI WatchTicks(void* param) {
   HWND label = static_cast<TickWatch*>(param)->label;
   std::wstring last;
   while (::IsWindow(label)) {
-    const std::wstring text = TextOf(label);
-    if (text != last && IsNumber(text)) {
+    const std::wstring text = ProgramDriver::TextOf(label);
+    if (text != last && ProgramDriver::Number(text) >= 0) {
       Say("tick " + std::string(text.begin(), text.end()) + " " + std::to_string(UtcMsNow()));
     }
     last = text;
@@ -494,15 +371,8 @@ void SleepUntil(std::int64_t utcMs) {
 // Arms the program for a whole minute about two minutes ahead, pressing the button at
 // `phaseMs` past a whole second, and stays until the power request ends the session.
 int Punctual(const std::wstring& exe, int phaseMs) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = SessionWatchProc;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"TishBenchSessionWatch";
-  if (!::RegisterClassW(&wc)) Fail("RegisterClassW failed");
-  // A hidden top-level window: those are the ones told that the session ends.
-  HWND watch = ::CreateWindowExW(0, wc.lpszClassName, L"session watch", WS_OVERLAPPEDWINDOW, 0, 0,
-                                 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-  if (!watch) Fail("CreateWindowExW failed");
+  HWND watch = ProgramDriver::CreateSessionWatchWindow(L"TishBenchSessionWatch", SessionWatchProc);
+  if (!watch) Fail("cannot create the session watch window");
 
   // The press comes at second 1 of a minute; the target is two minutes after that
   // minute began. Never across midnight: the calendar holds the start-up day.
@@ -519,26 +389,28 @@ int Punctual(const std::wstring& exe, int phaseMs) {
     if (press.wDay == target.wDay) break;
     ::Sleep(60000);
   }
-  const SYSTEMTIME target = LocalOf(targetAt);
+  const SYSTEMTIME targetTime = LocalOf(targetAt);
 
-  Target program(exe, L"TForm1");
-  program.WaitShownAndPainted(60000);
-  HWND main = program.Main();
-  StepTo(main, ids::SpinButton3, ids::lbl_hour, target.wHour, 24);
-  StepTo(main, ids::SpinButton2, ids::lbl_minut, target.wMinute, 60);
-  if (UtcOfLocal(target) != targetAt) Fail("the target is not a whole local minute");
+  Target measured(exe, L"TForm1");
+  measured.WaitShownAndPainted(60000);
+  const ProgramDriver& program = measured.Program();
+  if (!program.StepTo(ids::SpinButton3, ids::lbl_hour, targetTime.wHour, 24) ||
+      !program.StepTo(ids::SpinButton2, ids::lbl_minut, targetTime.wMinute, 60)) {
+    Fail("a picker never reached the wanted value");
+  }
+  if (UtcOfLocal(targetTime) != targetAt) Fail("the target is not a whole local minute");
 
   SleepUntil(pressAt);
   const std::int64_t pressed = UtcMsNow();
-  PressStart(main);
+  PressStart(program);
   Say("target_utc_ms " + std::to_string(targetAt));
   Say("pressed_utc_ms " + std::to_string(pressed));
-  const std::wstring count = TextOf(Control(main, ids::lbl_ostvr));  // digits only
+  const std::wstring count = program.Text(ids::lbl_ostvr);  // digits only
   Say("count " + std::string(count.begin(), count.end()));
 
   ExitWatch exitWatch{program.Process()};
   vcl::UniqueKernelHandle watcher(::CreateThread(nullptr, 0, WatchExit, &exitWatch, 0, nullptr));
-  TickWatch tickWatch{Control(main, ids::lbl_ostvr)};
+  TickWatch tickWatch{program.Control(ids::lbl_ostvr)};
   vcl::UniqueKernelHandle ticker(::CreateThread(nullptr, 0, WatchTicks, &tickWatch, 0, nullptr));
   if (!watcher || !ticker) Fail("CreateThread failed");
   // Far longer than the countdown: a program that never asks shows as "gave_up".

@@ -6,31 +6,13 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cwctype>
 #include <string>
 #include <vector>
 
 #include "tests/support/ControlIds.h"
-#include "tests/support/ProgramDriver.h"
+#include "tests/support/TestedProgram.h"
 
 namespace {
-
-// Local wall time as milliseconds on one line (the zone's offset left out): enough to
-// compare with a target the program takes from the same local clock.
-std::int64_t LocalMs(const SYSTEMTIME& t) {
-  FILETIME ft{};
-  SystemTimeToFileTime(&t, &ft);
-  ULARGE_INTEGER ticks{};
-  ticks.LowPart = ft.dwLowDateTime;
-  ticks.HighPart = ft.dwHighDateTime;
-  return static_cast<std::int64_t>(ticks.QuadPart / 10000);
-}
-
-std::int64_t NowLocalMs() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return LocalMs(now);
-}
 
 int SecondOfDay() {
   SYSTEMTIME now{};
@@ -44,37 +26,6 @@ void WaitOutsideOf(int from, int to) {
   while (SecondOfDay() >= from && SecondOfDay() < to) Sleep(1000);
 }
 
-int Number(const std::wstring& text) {
-  if (text.empty() || text.size() > 9) return -1;
-  for (wchar_t c : text) {
-    if (!std::iswdigit(c)) return -1;
-  }
-  return std::stoi(text);
-}
-
-// A click on the upper (step up) or lower (step down) half of a spin button, then the
-// wait until the label shows the step.
-void Step(const ProgramDriver& program, int spin, int label, bool up) {
-  HWND hwnd = program.Control(spin);
-  ASSERT_NE(hwnd, nullptr);
-  RECT rc{};
-  GetClientRect(hwnd, &rc);
-  const std::wstring before = program.Text(label);
-  program.ClickAt(hwnd, rc.right / 2, up ? rc.bottom / 4 : rc.bottom * 3 / 4);
-  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.Text(label) != before; }, 10000))
-      << "the picker did not step";
-}
-
-bool InCountdownView(const ProgramDriver& p) {
-  return p.Visible(ids::BitBtn_canc) && p.Visible(ids::lbl_ostvr) && !p.Visible(ids::btn_doit) &&
-         !p.Visible(ids::Calendar1);
-}
-
-bool InSetUpView(const ProgramDriver& p) {
-  return !p.Visible(ids::BitBtn_canc) && !p.Visible(ids::lbl_ostvr) && p.Visible(ids::btn_doit) &&
-         p.Visible(ids::Calendar1);
-}
-
 BOOL CALLBACK CollectText(HWND hwnd, LPARAM lp) {
   reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(ProgramDriver::TextOf(hwnd));
   return TRUE;
@@ -84,16 +35,20 @@ BOOL CALLBACK CollectText(HWND hwnd, LPARAM lp) {
 
 TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   WaitOutsideOf(23 * 3600 + 56 * 60 + 30, 24 * 3600);
-  ProgramDriver program;
+  TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
 
-  const int startMinute = Number(program.Text(ids::lbl_minut));
+  const std::int64_t startMinute = ProgramDriver::Number(program.Text(ids::lbl_minut));
   ASSERT_GE(startMinute, 0);
-  for (int i = 0; i < 3; ++i) Step(program, ids::SpinButton2, ids::lbl_minut, true);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, true));
+  }
   // The minute wrapped past 59: the hour follows, so that the target stays ahead.
-  if (startMinute >= 57) Step(program, ids::SpinButton3, ids::lbl_hour, true);
-  const int hour = Number(program.Text(ids::lbl_hour));
-  const int minute = Number(program.Text(ids::lbl_minut));
+  if (startMinute >= 57) {
+    ASSERT_TRUE(program.Step(ids::SpinButton3, ids::lbl_hour, true));
+  }
+  const int hour = static_cast<int>(ProgramDriver::Number(program.Text(ids::lbl_hour)));
+  const int minute = static_cast<int>(ProgramDriver::Number(program.Text(ids::lbl_minut)));
   ASSERT_GE(hour, 0);
   ASSERT_GE(minute, 0);
 
@@ -103,14 +58,14 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   target.wMinute = static_cast<WORD>(minute);
   target.wSecond = 0;
   target.wMilliseconds = 0;
-  const std::int64_t targetMs = LocalMs(target);
+  const std::int64_t targetMs = ProgramDriver::LocalMs(target);
 
-  const std::int64_t before = NowLocalMs();
+  const std::int64_t before = ProgramDriver::NowLocalMs();
   program.Click(ids::btn_doit);
-  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return InCountdownView(program); }, 10000))
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000))
       << "no countdown view";
-  const int count = Number(program.Text(ids::lbl_ostvr));
-  const std::int64_t after = NowLocalMs();
+  const std::int64_t count = ProgramDriver::Number(program.Text(ids::lbl_ostvr));
+  const std::int64_t after = ProgramDriver::NowLocalMs();
   // Seconds left when pressed (truncated, plus one), less what passed until the read;
   // a second of slack either way for the boundaries.
   EXPECT_LE(count, (targetMs - before) / 1000 + 1 + 1);
@@ -128,13 +83,13 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   // The real timer counts down.
   EXPECT_TRUE(ProgramDriver::WaitFor(
       [&] {
-        const int now = Number(program.Text(ids::lbl_ostvr));
+        const std::int64_t now = ProgramDriver::Number(program.Text(ids::lbl_ostvr));
         return now >= 0 && now < count;
       },
       10000));
 
   program.Key(VK_ESCAPE);
-  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return InSetUpView(program); }, 10000))
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000))
       << "Esc did not bring the set-up view back";
   EXPECT_EQ(program.Text(ids::lbl_ostvr), L"c");
 
@@ -144,14 +99,14 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
 
 TEST(CountdownEndToEnd, APastTimeShowsTheWarningBox) {
   WaitOutsideOf(0, 2 * 60 + 10);
-  ProgramDriver program;
+  TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
 
-  if (Number(program.Text(ids::lbl_minut)) >= 2) {
-    Step(program, ids::SpinButton2, ids::lbl_minut, false);
-    Step(program, ids::SpinButton2, ids::lbl_minut, false);
+  if (ProgramDriver::Number(program.Text(ids::lbl_minut)) >= 2) {
+    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, false));
+    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, false));
   } else {
-    Step(program, ids::SpinButton3, ids::lbl_hour, false);
+    ASSERT_TRUE(program.Step(ids::SpinButton3, ids::lbl_hour, false));
   }
   program.Click(ids::btn_doit);
 
@@ -175,7 +130,7 @@ TEST(CountdownEndToEnd, APastTimeShowsTheWarningBox) {
   EXPECT_TRUE(ProgramDriver::WaitFor([&] { return !IsWindow(box); }, 10000));
   EXPECT_TRUE(ProgramDriver::WaitFor([&] { return IsWindowEnabled(program.MainWindow()) != FALSE; },
                                      10000));
-  EXPECT_TRUE(InSetUpView(program));
+  EXPECT_TRUE(program.InSetUpView());
   EXPECT_EQ(program.Text(ids::lbl_ostvr), L"");
 
   PostMessageW(program.MainWindow(), WM_CLOSE, 0, 0);

@@ -13,10 +13,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cwctype>
 #include <string>
 
 #include "tests/support/ControlIds.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ constexpr UINT kGiveUpMs = 150000;
 // The target is the first whole minute at least this far ahead when the button is pressed.
 constexpr int kMinLeadMs = 5000;
 
-HWND g_main = nullptr;
-HANDLE g_program = nullptr;  // the program's process, to see it end by itself
+ProgramDriver g_program;  // started by the script; its window and process
 std::int64_t g_targetMs = 0;
 std::wstring g_lastCount;
 
@@ -50,95 +49,7 @@ std::string Narrow(const std::wstring& w) {
   return s;
 }
 
-// Local wall time as milliseconds on one line, comparable with the chosen target.
-std::int64_t LocalMs(const SYSTEMTIME& t) {
-  FILETIME ft{};
-  ::SystemTimeToFileTime(&t, &ft);
-  ULARGE_INTEGER ticks{};
-  ticks.LowPart = ft.dwLowDateTime;
-  ticks.HighPart = ft.dwHighDateTime;
-  return static_cast<std::int64_t>(ticks.QuadPart / 10000);
-}
-
-std::int64_t NowMs() {
-  SYSTEMTIME now{};
-  ::GetLocalTime(&now);
-  return LocalMs(now);
-}
-
-bool WaitFor(bool (*condition)(), int timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  while (!condition()) {
-    if (static_cast<int>(::GetTickCount() - start) > timeoutMs) return false;
-    ::Sleep(50);
-  }
-  return true;
-}
-
-HWND Control(int id) {
-  HWND hwnd = ::GetDlgItem(g_main, id);
-  if (!hwnd) hwnd = ::GetDlgItem(::GetDlgItem(g_main, ids::GroupBox1), id);
-  return hwnd;
-}
-
-std::wstring Text(HWND hwnd) {
-  wchar_t buffer[256] = {};
-  DWORD_PTR copied = 0;
-  ::SendMessageTimeoutW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
-                        5000, &copied);
-  return buffer;
-}
-
-int Number(const std::wstring& text) {
-  if (text.empty() || text.size() > 9) return -1;
-  for (wchar_t c : text) {
-    if (!std::iswdigit(c)) return -1;
-  }
-  return std::stoi(text);
-}
-
-void Click(HWND hwnd, int x, int y) {
-  const LPARAM at = MAKELPARAM(x, y);
-  ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
-}
-
-// One click on the upper half of a spin button, then the wait until its label stepped.
-void StepUp(int spin, int label) {
-  HWND hwnd = Control(spin);
-  RECT rc{};
-  ::GetClientRect(hwnd, &rc);
-  const std::wstring before = Text(Control(label));
-  Click(hwnd, rc.right / 2, rc.bottom / 4);
-  const DWORD start = ::GetTickCount();
-  while (Text(Control(label)) == before) {
-    if (::GetTickCount() - start > 10000) Fail("the picker did not step");
-    ::Sleep(20);
-  }
-}
-
-BOOL CALLBACK FindForm(HWND hwnd, LPARAM) {
-  wchar_t cls[32] = {};
-  ::GetClassNameW(hwnd, cls, 32);
-  if (std::wstring(cls) == L"TForm1") {
-    g_main = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-bool FormFound() {
-  ::EnumWindows(FindForm, 0);
-  return g_main != nullptr;
-}
-
-bool InCountdownView() {
-  return ::IsWindowVisible(Control(ids::BitBtn_canc)) && !::IsWindowVisible(Control(ids::btn_doit)) &&
-         Number(Text(Control(ids::lbl_ostvr))) > 0;
-}
-
-bool Hidden() { return !::IsWindowVisible(g_main); }
+std::int64_t Count() { return ProgramDriver::Number(g_program.Text(ids::lbl_ostvr)); }
 
 // Sets the pickers to the first whole minute at least kMinLeadMs ahead (plus time for
 // the clicks) and presses the button; tries again if the clicks took too long.
@@ -161,22 +72,23 @@ void ArmNextMinute() {
     target.wSecond = 0;
     target.wMilliseconds = 0;
 
-    while (Number(Text(Control(ids::lbl_minut))) != minute) StepUp(ids::SpinButton2, ids::lbl_minut);
-    while (Number(Text(Control(ids::lbl_hour))) != hour) StepUp(ids::SpinButton3, ids::lbl_hour);
+    if (!g_program.StepTo(ids::SpinButton2, ids::lbl_minut, minute, 60) ||
+        !g_program.StepTo(ids::SpinButton3, ids::lbl_hour, hour, 24)) {
+      Fail("the picker did not step");
+    }
 
-    const std::int64_t before = NowMs();
-    if (LocalMs(target) - before < kMinLeadMs) continue;  // too slow: choose again
-    g_targetMs = LocalMs(target);
+    const std::int64_t before = ProgramDriver::NowLocalMs();
+    if (ProgramDriver::LocalMs(target) - before < kMinLeadMs) continue;  // too slow: again
+    g_targetMs = ProgramDriver::LocalMs(target);
     Say("target " + std::to_string(hour) + ":" + std::to_string(minute) + " in " +
         std::to_string(g_targetMs - before) + " ms");
 
-    HWND button = Control(ids::btn_doit);
-    RECT rc{};
-    ::GetClientRect(button, &rc);
-    Click(button, rc.right / 2, rc.bottom / 2);
-    if (!WaitFor(InCountdownView, 10000)) Fail("no countdown view");
-    const int count = Number(Text(Control(ids::lbl_ostvr)));
-    const std::int64_t after = NowMs();
+    g_program.Click(ids::btn_doit);
+    if (!ProgramDriver::WaitFor([] { return g_program.InCountdownView() && Count() > 0; }, 10000)) {
+      Fail("no countdown view");
+    }
+    const std::int64_t count = Count();
+    const std::int64_t after = ProgramDriver::NowLocalMs();
     Say("armed " + std::to_string(count));
     // Seconds left when pressed (truncated, plus one), less what passed until the read.
     if (count > (g_targetMs - before) / 1000 + 2 || count < (g_targetMs - after) / 1000 - 1)
@@ -193,8 +105,8 @@ LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Say("gave up");
         ::ExitProcess(3);
       }
-      if (wp == kPollTimer && g_main && ::IsWindow(g_main)) {
-        const std::wstring count = Text(Control(ids::lbl_ostvr));
+      if (wp == kPollTimer && ::IsWindow(g_program.MainWindow())) {
+        const std::wstring count = g_program.Text(ids::lbl_ostvr);
         if (count != g_lastCount) {
           g_lastCount = count;
           Say("count " + Narrow(count));
@@ -202,12 +114,12 @@ LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_QUERYENDSESSION: {
-      Say("WM_QUERYENDSESSION at " + std::to_string(NowMs() - g_targetMs) + " ms after the target");
+      Say("WM_QUERYENDSESSION at " + std::to_string(ProgramDriver::NowLocalMs() - g_targetMs) +
+          " ms after the target");
       // The program asks to terminate right after its request, so it ends by itself at
       // once; the session end would only kill it later (with exit code 0 as well).
-      if (g_program && ::WaitForSingleObject(g_program, 3000) == WAIT_OBJECT_0) {
-        DWORD code = STILL_ACTIVE;
-        ::GetExitCodeProcess(g_program, &code);
+      const DWORD code = g_program.WaitExit(3000);
+      if (code != STILL_ACTIVE) {
         Say("program ended by itself with exit code " + std::to_string(code));
       } else {
         Say("program still running at the session end");
@@ -226,29 +138,23 @@ LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int main() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = WatchProc;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"TishCountdownWatcher";
-  if (!::RegisterClassW(&wc)) return 2;
-  // A hidden top-level window (not message-only): those are the ones told of the end.
-  HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"countdown watcher", WS_OVERLAPPEDWINDOW, 0,
-                                0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND hwnd = ProgramDriver::CreateSessionWatchWindow(L"TishCountdownWatcher", WatchProc);
   if (!hwnd) return 2;
   ::SetTimer(hwnd, kGiveUpTimer, kGiveUpMs, nullptr);
   Say("ready");
 
-  if (!WaitFor(FormFound, 60000)) Fail("the program's window did not appear");
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(g_main, &pid);
-  g_program = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!g_program) Fail("cannot open the program's process");
+  if (!g_program.Attach(L"TForm1", 60000)) Fail(g_program.Problem());
   // The window shows its labels once it is visible.
-  if (!WaitFor([] { return ::IsWindowVisible(g_main) != FALSE; }, 20000)) Fail("no visible window");
+  if (!ProgramDriver::WaitFor([] { return ::IsWindowVisible(g_program.MainWindow()) != FALSE; },
+                              20000)) {
+    Fail("no visible window");
+  }
   ArmNextMinute();
 
-  ::PostMessageW(g_main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  if (!WaitFor(Hidden, 10000)) Fail("minimising did not hide the window");
+  ::PostMessageW(g_program.MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  if (!ProgramDriver::WaitFor([] { return !::IsWindowVisible(g_program.MainWindow()); }, 10000)) {
+    Fail("minimising did not hide the window");
+  }
   Say("minimised");
 
   ::SetTimer(hwnd, kPollTimer, 200, nullptr);

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "tests/support/ControlIds.h"
-#include "tests/support/ProgramDriver.h"
+#include "tests/support/TestedProgram.h"
 
 namespace {
 
-int Number(const std::wstring& text) { return std::stoi(text); }
+int Number(const std::wstring& text) { return static_cast<int>(ProgramDriver::Number(text)); }
 
 // A point in the upper or lower half of a spin button, in its client coordinates; the
 // real pointer is put there too, as a person's hand would be.
@@ -18,13 +18,7 @@ POINT HalfPoint(HWND spin, bool upper) {
   POINT p{rc.right / 2, upper ? rc.bottom / 4 : rc.bottom * 3 / 4};
   POINT screen = p;
   ClientToScreen(spin, &screen);
-  for (int i = 0; i < 20; ++i) {  // a late pointer event may undo the first move
-    SetCursorPos(screen.x, screen.y);
-    POINT now{};
-    GetCursorPos(&now);
-    if (now.x == screen.x && now.y == screen.y) break;
-    Sleep(50);
-  }
+  ProgramDriver::MovePointer(screen.x, screen.y);
   return p;
 }
 
@@ -32,7 +26,7 @@ void Press(HWND spin, POINT p) { PostMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, 
 void Release(HWND spin, POINT p) { PostMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y)); }
 
 TEST(PickersEndToEnd, AQuickClickStepsOnceAndHoldingRepeats) {
-  ProgramDriver program;
+  TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
   HWND minuteSpin = program.Control(ids::SpinButton2);
   const std::wstring hour = program.Text(ids::lbl_hour);
@@ -70,7 +64,7 @@ TEST(PickersEndToEnd, AQuickClickStepsOnceAndHoldingRepeats) {
 }
 
 TEST(PickersEndToEnd, TheMonthSpinStepsTheCalendarAndTheDateLabel) {
-  ProgramDriver program;
+  TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
   HWND monthSpin = program.Control(ids::SpinButton1);
   const std::wstring today = program.Text(ids::lbl_Date);  // dd.mm.yyyy
@@ -109,7 +103,7 @@ TEST(PickersEndToEnd, TheMonthSpinStepsTheCalendarAndTheDateLabel) {
 }
 
 TEST(PickersEndToEnd, EscapeDoesNothingInTheSetUpView) {
-  ProgramDriver program;
+  TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
   program.Key(VK_ESCAPE);
   Sleep(500);

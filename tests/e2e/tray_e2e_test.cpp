@@ -5,7 +5,7 @@
 #include <shellapi.h>
 
 #include "tests/support/ControlIds.h"
-#include "tests/support/ProgramDriver.h"
+#include "tests/support/TestedProgram.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void ClickIcon(HWND trayWindow) {
 }
 
 TEST(TrayEndToEnd, MinimisingGoesToTheTrayAndAClickComesBack) {
-  ProgramDriver program;
+  TestedProgram program;
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   HWND tray = TrayWindow(program);
@@ -51,7 +51,7 @@ TEST(TrayEndToEnd, MinimisingGoesToTheTrayAndAClickComesBack) {
 }
 
 TEST(TrayEndToEnd, StartedMinimisedGoesStraightToTheTray) {
-  ProgramDriver program(SW_SHOWMINNOACTIVE);
+  TestedProgram program(SW_SHOWMINNOACTIVE);
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   HWND tray = TrayWindow(program);
@@ -68,7 +68,7 @@ TEST(TrayEndToEnd, StartedMinimisedGoesStraightToTheTray) {
 }
 
 TEST(TrayEndToEnd, ClosingTheProgramTakesTheIconAway) {
-  ProgramDriver program;
+  TestedProgram program;
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   HWND tray = TrayWindow(program);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/ControlIds.h"
-#include "tests/support/ProgramDriver.h"
+#include "tests/support/TestedProgram.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ const ControlRow kControls[] = {
 };
 
 TEST(WindowFromOutside, TheWindowItself) {
-  ProgramDriver program;
+  TestedProgram program;
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(ProgramDriver::TextOf(main), L"Тишанник");
@@ -68,7 +68,7 @@ TEST(WindowFromOutside, TheWindowItself) {
 }
 
 TEST(WindowFromOutside, EveryControlByItsIdWithItsText) {
-  ProgramDriver program;
+  TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
   for (const ControlRow& row : kControls) {
     SCOPED_TRACE(row.name);
@@ -87,7 +87,7 @@ TEST(WindowFromOutside, EveryControlByItsIdWithItsText) {
 }
 
 TEST(WindowFromOutside, FocusStartsOnTheMainButtonAndTabGoesRound) {
-  ProgramDriver program;
+  TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
   // Activation settles a little after the window shows.
   ASSERT_TRUE(ProgramDriver::WaitFor(
@@ -107,7 +107,7 @@ TEST(WindowFromOutside, FocusStartsOnTheMainButtonAndTabGoesRound) {
 }
 
 TEST(WindowFromOutside, ClosingTheWindowEndsTheProgramWithCodeZero) {
-  ProgramDriver program;
+  TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
   PostMessageW(program.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitExit(10000), 0u);

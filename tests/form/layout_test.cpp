@@ -1,13 +1,21 @@
-// The form as created from its description: every control with its class, parent,
-// geometry, caption, font, visibility, hint, tab order and control ID; the window's
-// own settings; keyboard focus and tab order; display density.
+// The form as created from its description and its windows as they really are: every
+// control with its class, parent, control ID, caption, visibility, hint and tab order,
+// and its window's place, size and the font it draws with, at 96 and at 144 DPI; labels
+// that size to their caption; the window's own settings; keyboard focus and tab order;
+// and the tooltips that carry the hints.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
-#include <typeinfo>
+#include <vector>
 
 #include "lib/vcl/Application.h"
+#include "lib/vcl/Controls.h"
 #include "tests/support/FormFixture.h"
 
 namespace {
@@ -29,30 +37,29 @@ bool IsKind(vcl::TControl* c, Kind kind) {
 
 struct Font {
   const wchar_t* name;
-  int height;
+  int height;  // Font.Height at 96 DPI
   bool bold;
+  BYTE charset;
 };
-const Font kForm{L"MS Sans Serif", -11, false};
-const Font kTnr21{L"Times New Roman", -21, false};
-const Font kTnr48{L"Times New Roman", -48, false};
-const Font kTnr16{L"Times New Roman", -16, false};
-const Font kTnr27b{L"Times New Roman", -27, true};
+const Font kForm{L"MS Sans Serif", -11, false, DEFAULT_CHARSET};
+const Font kTnr16{L"Times New Roman", -16, false, RUSSIAN_CHARSET};
+const Font kTnr21{L"Times New Roman", -21, false, RUSSIAN_CHARSET};
+const Font kTnr27b{L"Times New Roman", -27, true, RUSSIAN_CHARSET};
+const Font kTnr48{L"Times New Roman", -48, false, RUSSIAN_CHARSET};
 
 struct Row {
-  int id;
+  int id;  // control ID = field number
   const char* name;
   Kind kind;
   bool inGroupBox;
-  int left, top, width, height;
-  const wchar_t* caption;
-  Font font;
+  int left, top, width, height;  // at 96 DPI; a label's size is what Windows measured
+  const wchar_t* caption;        // as start-up leaves it
+  Font font;                     // the spin buttons draw no text with theirs
   bool visible;
   const wchar_t* hint;  // nullptr: no hint shown
   int tabOrder;         // -1: none
 };
 
-// Labels size themselves to their caption in their font, so their width and height are
-// checked against the font's own measure elsewhere; here only where they start.
 const Row kRows[] = {
     {1, "lbl_selDate", Kind::Label, false, 8, 8, 136, 23, L"Выберите дату:", kTnr21, true, nullptr, -1},
     {2, "Calendar1", Kind::Calendar, false, 24, 40, 320, 121, nullptr, kForm, true, nullptr, 0},
@@ -80,14 +87,14 @@ const Row kRows[] = {
 };
 
 vcl::TControl* ByName(TForm1* form, const char* name) {
+  const std::wstring wide(name, name + std::strlen(name));
   for (vcl::TComponent* c : form->Components()) {
-    std::wstring wide(name, name + strlen(name));
     if (c->Name() == wide) return dynamic_cast<vcl::TControl*>(c);
   }
   return nullptr;
 }
 
-// Where the window really is, in its parent's client coordinates.
+// Where the window really is, in its parent's client coordinates (device pixels).
 RECT WindowInParent(HWND hwnd) {
   RECT r{};
   GetWindowRect(hwnd, &r);
@@ -95,15 +102,46 @@ RECT WindowInParent(HWND hwnd) {
   return r;
 }
 
-TEST(Layout, EveryControlAsDescribed) {
-  FormFixture f(2025, 6, 23, 21, 30);
+// The labels as the form first shows them, with the design captions back where start-up
+// wrote others: the label sizes in the table are those of the design.
+void DesignCaptions(TForm1* form) {
+  form->lbl_hour->SetCaption(L"00");
+  form->lbl_minut->SetCaption(L"00");
+  form->lbl_Date->SetCaption(L"");
+}
+
+class ScopedDpi {
+ public:
+  explicit ScopedDpi(int dpi) { vcl::SetDpiOverride(dpi); }
+  ~ScopedDpi() { vcl::SetDpiOverride(0); }
+  ScopedDpi(const ScopedDpi&) = delete;
+  ScopedDpi& operator=(const ScopedDpi&) = delete;
+};
+
+int At(int designPixels, int dpi) { return MulDiv(designPixels, dpi, 96); }
+
+// The form at a display density: 96 DPI, and 144 where everything is scaled by 1.5.
+class LayoutAtDpi : public testing::TestWithParam<int> {
+ protected:
+  int Dpi() const { return GetParam(); }
+
+  ScopedDpi density_{GetParam()};
+  FormFixture f_{2025, 6, 23, 21, 30};
+};
+
+// Every control as the description has it, then its window at its scaled place with its
+// scaled font (asked of the window itself, not of the component). Label sizes follow
+// their text; Windows measured the design's, and Wine's metric-compatible fonts come
+// within a few pixels of it.
+TEST_P(LayoutAtDpi, EveryControlAsDescribed) {
+  TForm1* form = f_.form;
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    vcl::TControl* c = ByName(f.form, row.name);
+    vcl::TControl* c = ByName(form, row.name);
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(IsKind(c, row.kind));
-    EXPECT_EQ(c->Parent(), row.inGroupBox ? static_cast<vcl::TControl*>(f.form->GroupBox1)
-                                          : static_cast<vcl::TControl*>(f.form));
+    EXPECT_EQ(c->Parent(), row.inGroupBox ? static_cast<vcl::TControl*>(form->GroupBox1)
+                                          : static_cast<vcl::TControl*>(form));
     HWND hwnd = c->Handle();
     ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(GetParent(hwnd), c->Parent()->Handle());
@@ -114,20 +152,12 @@ TEST(Layout, EveryControlAsDescribed) {
       GetWindowTextW(hwnd, text, 128);
       EXPECT_EQ(std::wstring(text), row.caption) << "window text is the caption";
     }
-    const RECT r = WindowInParent(hwnd);
     EXPECT_EQ(c->Left(), row.left);
     EXPECT_EQ(c->Top(), row.top);
-    EXPECT_EQ(r.left, row.left);
-    EXPECT_EQ(r.top, row.top);
-    if (row.kind != Kind::Label) {
-      EXPECT_EQ(r.right - r.left, row.width);
-      EXPECT_EQ(r.bottom - r.top, row.height);
-    }
     EXPECT_EQ(c->Font().Name, row.font.name);
     EXPECT_EQ(c->Font().Height, row.font.height);
     EXPECT_EQ(c->Font().Bold, row.font.bold);
-    EXPECT_EQ(c->Font().Charset,
-              row.font.name == std::wstring(L"Times New Roman") ? RUSSIAN_CHARSET : DEFAULT_CHARSET);
+    EXPECT_EQ(c->Font().Charset, row.font.charset);
     EXPECT_EQ(c->Visible(), row.visible);
     EXPECT_EQ(IsWindowVisible(hwnd) != FALSE, row.visible);
     EXPECT_EQ(c->ShowHint(), row.hint != nullptr);
@@ -136,7 +166,74 @@ TEST(Layout, EveryControlAsDescribed) {
     }
     EXPECT_EQ(c->TabOrder(), row.tabOrder);
   }
+
+  DesignCaptions(form);
+  const int dpi = Dpi();
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    HWND hwnd = ByName(form, row.name)->Handle();
+    const RECT r = WindowInParent(hwnd);
+    EXPECT_EQ(r.left, At(row.left, dpi));
+    EXPECT_EQ(r.top, At(row.top, dpi));
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (row.kind == Kind::Label) {
+      // Wrong face, size or weight shows as tens of per cent.
+      EXPECT_NEAR(width, At(row.width, dpi), 2 + At(row.width, dpi) / 20);
+      EXPECT_NEAR(height, At(row.height, dpi), At(3, dpi));
+    } else {
+      // Exact at 96 DPI; scaled edges may round apart by one.
+      const int slack = dpi == 96 ? 0 : 1;
+      EXPECT_NEAR(width, At(row.width, dpi), slack);
+      EXPECT_NEAR(height, At(row.height, dpi), slack);
+    }
+
+    if (row.kind == Kind::Spin) continue;  // no text, no font
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr) << "the window draws with the system font";
+    LOGFONTW lf{};
+    ASSERT_NE(GetObjectW(font, sizeof(lf), &lf), 0);
+    EXPECT_EQ(std::wstring(lf.lfFaceName), row.font.name);
+    EXPECT_EQ(lf.lfHeight, At(row.font.height, dpi));
+    EXPECT_EQ(lf.lfWeight >= FW_BOLD, row.font.bold);
+    EXPECT_EQ(lf.lfCharSet, row.font.charset);
+  }
+
+  // Right-justified labels keep their right edge, scaled, whatever the text.
+  form->lbl_ostvr->SetCaption(L"5400");
+  EXPECT_NEAR(WindowInParent(form->lbl_ostvr->Handle()).right, At(211, dpi), 1);
+  EXPECT_NEAR(WindowInParent(form->lbl_osts->Handle()).right, At(267, dpi), 1);
 }
+
+TEST_P(LayoutAtDpi, TheWindowItself) {
+  HWND hwnd = f_.form->Handle();
+  wchar_t text[64] = {};
+  GetWindowTextW(hwnd, text, 64);
+  EXPECT_EQ(std::wstring(text), L"Тишанник");
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  RECT client{}, outer{};
+  GetClientRect(hwnd, &client);
+  GetWindowRect(hwnd, &outer);
+  EXPECT_EQ(client.right, At(403, Dpi()));  // 605 at 144 DPI
+  EXPECT_EQ(client.bottom, At(325, Dpi()));
+  EXPECT_EQ(outer.left, At(197, Dpi()));
+  EXPECT_EQ(outer.top, At(110, Dpi()));
+  // Owned by the application window, which alone carries the taskbar button.
+  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), vcl::Application()->Handle());
+  EXPECT_EQ(f_.form->ActiveControl(), f_.form->btn_doit);
+  EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Density, LayoutAtDpi, testing::Values(96, 144),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "dpi";
+                         });
 
 TEST(Layout, LabelsSizeToTheirCaptionAndRightJustifiedOnesKeepTheirRightEdge) {
   FormFixture f(2025, 6, 23, 21, 30);
@@ -160,32 +257,6 @@ TEST(Layout, LabelsSizeToTheirCaptionAndRightJustifiedOnesKeepTheirRightEdge) {
   f.form->Label1->SetCaption(L"23.06.2025 22:30:00");
   EXPECT_EQ(f.form->Label1->Left(), 60);
   EXPECT_GT(f.form->Label1->Width(), 10 * one);
-}
-
-TEST(Layout, TheWindowItself) {
-  FormFixture f(2025, 6, 23, 21, 30);
-  HWND hwnd = f.form->Handle();
-  wchar_t text[64] = {};
-  GetWindowTextW(hwnd, text, 64);
-  EXPECT_EQ(std::wstring(text), L"Тишанник");
-  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
-  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
-  EXPECT_TRUE(style & WS_SYSMENU);
-  EXPECT_TRUE(style & WS_MINIMIZEBOX);
-  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-  EXPECT_FALSE(style & WS_THICKFRAME);
-  RECT client{}, outer{};
-  GetClientRect(hwnd, &client);
-  GetWindowRect(hwnd, &outer);
-  EXPECT_EQ(client.right, 403);
-  EXPECT_EQ(client.bottom, 325);
-  EXPECT_EQ(outer.left, 197);
-  EXPECT_EQ(outer.top, 110);
-  // Owned by the application window, which alone carries the taskbar button.
-  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), vcl::Application()->Handle());
-  EXPECT_EQ(f.form->ActiveControl(), f.form->btn_doit);
-  EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
 }
 
 TEST(Layout, TabOrderAndFocus) {
@@ -216,27 +287,97 @@ TEST(Layout, TabOrderAndFocus) {
   }
 }
 
-TEST(Layout, ScalesWithTheDisplayDensity) {
-  vcl::SetDpiOverride(144);
-  {
-    FormFixture f(2025, 6, 23, 21, 30);
-    RECT client{};
-    GetClientRect(f.form->Handle(), &client);
-    EXPECT_EQ(client.right, 605);  // 403 * 1.5, rounded
-    EXPECT_EQ(client.bottom, 488);
-    const RECT b = WindowInParent(f.form->btn_doit->Handle());
-    EXPECT_EQ(b.left, 300);
-    EXPECT_EQ(b.top, 408);
-    EXPECT_EQ(b.right - b.left, 278);
-    EXPECT_EQ(b.bottom - b.top, 62);
-    LOGFONTW lf{};
-    GetObjectW(f.form->btn_doit->FontHandle(), sizeof(lf), &lf);
-    EXPECT_EQ(lf.lfHeight, -41);  // -27 * 1.5, rounded
-    // A right-justified label still ends where it should, scaled.
-    f.form->lbl_ostvr->SetCaption(L"5400");
-    EXPECT_NEAR(WindowInParent(f.form->lbl_ostvr->Handle()).right, 317, 1);
+BOOL CALLBACK CollectTooltips(HWND hwnd, LPARAM lp) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (_wcsicmp(cls, TOOLTIPS_CLASSW) == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+  return TRUE;
+}
+
+// The tools of the form's tooltip controls, by the control window they cover.
+std::map<HWND, std::wstring> TooltipTools(HWND form) {
+  std::vector<HWND> tips;
+  EnumThreadWindows(GetCurrentThreadId(), CollectTooltips, reinterpret_cast<LPARAM>(&tips));
+  std::map<HWND, std::wstring> tools;
+  for (HWND tip : tips) {
+    const int count = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[256] = {};
+      TTTOOLINFOW ti{};
+      ti.cbSize = TTTOOLINFOW_V2_SIZE;
+      ti.lpszText = text;
+      if (!SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&ti))) continue;
+      if (ti.hwnd != form || !(ti.uFlags & TTF_IDISHWND)) continue;
+      tools[reinterpret_cast<HWND>(ti.uId)] = text;
+    }
   }
-  vcl::SetDpiOverride(0);
+  return tools;
+}
+
+// Exactly four controls show a hint, with their texts as they stand; and each of them
+// takes the mouse, without which its tooltip could never appear (a plain static text is
+// transparent to the mouse).
+TEST(Layout, TheFourHintsAreTooltipsOfTheirControls) {
+  FormFixture f(2025, 6, 23, 21, 30);
+  const std::map<HWND, std::wstring> expected = {
+      {f.form->lbl_hour->Handle(), L"Часы"},
+      {f.form->lbl_dvtch->Handle(), L"Минуты"},
+      {f.form->lbl_minut->Handle(), L"Минуты"},
+      {f.form->btn_doit->Handle(), L"Заплонировать действие на заданное время"},
+  };
+  EXPECT_EQ(TooltipTools(f.form->Handle()), expected);
+
+  for (const auto& [hwnd, text] : expected) {
+    SCOPED_TRACE(GetDlgCtrlID(hwnd));
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    const LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, centre), HTCLIENT);
+  }
+}
+
+// With the real pointer resting on a hinted control, its tooltip appears with its text.
+TEST(Layout, AHintAppearsWhereThePointerRests) {
+  FormFixture f(2025, 6, 23, 21, 30);
+  for (vcl::TControl* control : {static_cast<vcl::TControl*>(f.form->lbl_hour),
+                                 static_cast<vcl::TControl*>(f.form->btn_doit)}) {
+    SCOPED_TRACE(GetDlgCtrlID(control->Handle()));
+    RECT r{};
+    GetWindowRect(control->Handle(), &r);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // A late pointer event may undo the first move.
+    for (int i = 0; i < 20; ++i) {
+      SetCursorPos(centre.x, centre.y);
+      POINT now{};
+      GetCursorPos(&now);
+      if (now.x == centre.x && now.y == centre.y) break;
+      Sleep(50);
+    }
+    HWND shown = nullptr;
+    const DWORD start = GetTickCount();
+    while (!shown && GetTickCount() - start < 5000) {
+      f.PumpFor(100);
+      std::vector<HWND> tips;
+      EnumThreadWindows(GetCurrentThreadId(), CollectTooltips, reinterpret_cast<LPARAM>(&tips));
+      for (HWND tip : tips) {
+        if (IsWindowVisible(tip)) shown = tip;
+      }
+    }
+    ASSERT_NE(shown, nullptr) << "no tooltip within 5 s";
+    wchar_t text[256] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessageW(shown, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_EQ(reinterpret_cast<HWND>(ti.uId), control->Handle());
+    EXPECT_EQ(std::wstring(text), control->Hint());
+    // Away from it, the tip goes.
+    SetCursorPos(5, 5);
+    EXPECT_TRUE([&] {
+      for (int i = 0; i < 50 && IsWindowVisible(shown); ++i) f.PumpFor(100);
+      return !IsWindowVisible(shown);
+    }());
+  }
 }
 
 }  // namespace

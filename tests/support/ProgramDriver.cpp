@@ -1,14 +1,16 @@
 #include "tests/support/ProgramDriver.h"
 
-#include <gtest/gtest.h>
+#include <cwchar>
 
-#include <vector>
+#include "tests/support/ControlIds.h"
 
 namespace {
+
 struct FindData {
-  DWORD pid;
+  DWORD pid;  // 0: any process
   const wchar_t* className;
   HWND owner;
+  bool shownOnly;
   HWND found;
 };
 
@@ -18,59 +20,94 @@ BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM lp) {
   GetWindowThreadProcessId(hwnd, &pid);
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
-  if (pid != data->pid || wcscmp(cls, data->className) != 0) return TRUE;
-  if (data->owner && (GetWindow(hwnd, GW_OWNER) != data->owner || !IsWindowVisible(hwnd))) return TRUE;
+  if ((data->pid && pid != data->pid) || std::wcscmp(cls, data->className) != 0) return TRUE;
+  const bool shown = IsWindowVisible(hwnd) != FALSE;
+  if (data->owner && (GetWindow(hwnd, GW_OWNER) != data->owner || !shown)) return TRUE;
+  if (data->shownOnly && !shown) return TRUE;
   data->found = hwnd;
   return FALSE;
 }
-}  // namespace
 
-#define TISH_WIDEN2(x) L##x
-#define TISH_WIDEN(x) TISH_WIDEN2(x)
-
-std::wstring ProgramDriver::ProgramPath() { return TISH_WIDEN(TISH_PROGRAM_EXE); }
-
-ProgramDriver::ProgramDriver(WORD showCommand) {
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = showCommand;
-  PROCESS_INFORMATION pi{};
-  std::wstring path = ProgramPath();
-  std::vector<wchar_t> cmd(path.begin(), path.end());
-  cmd.insert(cmd.begin(), L'"');
-  cmd.push_back(L'"');
-  cmd.push_back(0);
-  if (!CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi)) {
-    ADD_FAILURE() << "cannot start the program, error " << GetLastError();
-    return;
-  }
-  process_.reset(pi.hProcess);
-  thread_.reset(pi.hThread);
-  pid_ = pi.dwProcessId;
-  tid_ = pi.dwThreadId;
-  WaitForInputIdle(pi.hProcess, 20000);
-  bool found = WaitFor(
-      [this] {
-        main_ = TopLevelWindow(L"TForm1");
-        return main_ != nullptr;
-      },
-      20000);
-  if (!found) ADD_FAILURE() << "the program's main window did not appear";
+HWND FindTopLevelWindow(DWORD pid, const wchar_t* className, HWND owner, bool shownOnly) {
+  FindData data{pid, className, owner, shownOnly, nullptr};
+  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&data));
+  return data.found;
 }
 
+std::string Narrow(const wchar_t* text) {
+  std::string narrow;
+  for (; *text; ++text) narrow += *text < 128 ? static_cast<char>(*text) : '?';
+  return narrow;
+}
+
+}  // namespace
+
 ProgramDriver::~ProgramDriver() {
-  if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+  if (started_ && process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
     TerminateProcess(process_.get(), 1);
     WaitForSingleObject(process_.get(), 5000);
   }
 }
 
-HWND ProgramDriver::TopLevelWindow(const wchar_t* className, HWND owner) const {
-  FindData data{pid_, className, owner, nullptr};
-  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&data));
-  return data.found;
+bool ProgramDriver::Start(const std::wstring& exe, WORD showCommand) {
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = showCommand;
+  PROCESS_INFORMATION pi{};
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &si, &pi)) {
+    const DWORD error = GetLastError();
+    problem_ = "cannot start the program, error " + std::to_string(error);
+    return false;
+  }
+  process_.reset(pi.hProcess);
+  thread_.reset(pi.hThread);
+  pid_ = pi.dwProcessId;
+  started_ = true;
+  main_ = nullptr;
+  problem_.clear();
+  return true;
+}
+
+bool ProgramDriver::FindMainWindow(const wchar_t* className, bool shownOnly) {
+  main_ = TopLevelWindow(className, nullptr, shownOnly);
+  if (!main_) problem_ = "the program has no window of class " + Narrow(className);
+  return main_ != nullptr;
+}
+
+bool ProgramDriver::WaitForMainWindow(const wchar_t* className, int timeoutMs) {
+  if (process_) WaitForInputIdle(process_.get(), static_cast<DWORD>(timeoutMs));
+  if (WaitFor([&] { return FindMainWindow(className); }, timeoutMs)) return true;
+  problem_ = "the program's main window did not appear";
+  return false;
+}
+
+bool ProgramDriver::Attach(const wchar_t* className, int timeoutMs) {
+  HWND found = nullptr;
+  if (!WaitFor([&] { return (found = FindTopLevelWindow(0, className, nullptr, false)) != nullptr; },
+               timeoutMs)) {
+    problem_ = "the program's window did not appear";
+    return false;
+  }
+  DWORD pid = 0;
+  GetWindowThreadProcessId(found, &pid);
+  process_.reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process_) {
+    problem_ = "cannot open the program's process";
+    return false;
+  }
+  thread_.reset();
+  pid_ = pid;
+  started_ = false;
+  main_ = found;
+  problem_.clear();
+  return true;
+}
+
+HWND ProgramDriver::TopLevelWindow(const wchar_t* className, HWND owner, bool shownOnly) const {
+  return pid_ ? FindTopLevelWindow(pid_, className, owner, shownOnly) : nullptr;
 }
 
 HWND ProgramDriver::ApplicationWindow() const { return main_ ? GetWindow(main_, GW_OWNER) : nullptr; }
@@ -79,7 +116,7 @@ HWND ProgramDriver::Control(int id) const {
   if (!main_) return nullptr;
   HWND hwnd = GetDlgItem(main_, id);
   if (!hwnd) {
-    HWND box = GetDlgItem(main_, 9);  // the group box holds the radio buttons
+    HWND box = GetDlgItem(main_, ids::GroupBox1);
     if (box) hwnd = GetDlgItem(box, id);
   }
   return hwnd;
@@ -101,8 +138,8 @@ bool ProgramDriver::Visible(int id) const {
   return hwnd && IsWindowVisible(hwnd);
 }
 
-void ProgramDriver::ClickAt(HWND hwnd, int x, int y) const {
-  LPARAM at = MAKELPARAM(x, y);
+void ProgramDriver::ClickAt(HWND hwnd, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
   PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
   PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
@@ -110,33 +147,56 @@ void ProgramDriver::ClickAt(HWND hwnd, int x, int y) const {
 
 void ProgramDriver::Click(int id) const {
   HWND hwnd = Control(id);
+  if (!hwnd) return;
   RECT rc{};
   GetClientRect(hwnd, &rc);
   ClickAt(hwnd, rc.right / 2, rc.bottom / 2);
 }
 
 HWND ProgramDriver::FocusedWindow() const {
+  if (!main_) return nullptr;
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
-  if (!GetGUIThreadInfo(tid_, &info)) return nullptr;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info)) return nullptr;
   return info.hwndFocus;
 }
 
 void ProgramDriver::Key(WORD vk) const {
   HWND target = FocusedWindow();
   if (!target) target = main_;
-  UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+  const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
   PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
   PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
 }
 
-bool ProgramDriver::WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (static_cast<int>(GetTickCount() - start) > timeoutMs) return false;
-    Sleep(50);
+bool ProgramDriver::Step(int spinId, int labelId, bool up, int timeoutMs) const {
+  HWND spin = Control(spinId);
+  if (!spin) return false;
+  RECT rc{};
+  GetClientRect(spin, &rc);
+  const std::wstring before = Text(labelId);
+  ClickAt(spin, rc.right / 2, up ? rc.bottom / 4 : rc.bottom * 3 / 4);
+  // Polled often: a picker set from afar may take scores of steps.
+  return WaitFor([&] { return Text(labelId) != before; }, timeoutMs, 5);
+}
+
+bool ProgramDriver::StepTo(int spinId, int labelId, int wanted, int range) const {
+  for (int i = 0; i < range; ++i) {
+    const std::int64_t shown = Number(Text(labelId));
+    if (shown == wanted) return true;
+    if (shown < 0 || !Step(spinId, labelId, true)) return false;
   }
+  return Number(Text(labelId)) == wanted;
+}
+
+bool ProgramDriver::InCountdownView() const {
+  return Visible(ids::BitBtn_canc) && Visible(ids::lbl_ostvr) && !Visible(ids::btn_doit) &&
+         !Visible(ids::Calendar1);
+}
+
+bool ProgramDriver::InSetUpView() const {
+  return !Visible(ids::BitBtn_canc) && !Visible(ids::lbl_ostvr) && Visible(ids::btn_doit) &&
+         Visible(ids::Calendar1);
 }
 
 DWORD ProgramDriver::WaitExit(int timeoutMs) const {
@@ -145,4 +205,59 @@ DWORD ProgramDriver::WaitExit(int timeoutMs) const {
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process_.get(), &code);
   return code;
+}
+
+bool ProgramDriver::WaitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return true;
+    if (static_cast<int>(GetTickCount() - start) > timeoutMs) return false;
+    Sleep(static_cast<DWORD>(pollMs));
+  }
+}
+
+std::int64_t ProgramDriver::Number(const std::wstring& text) {
+  if (text.empty() || text.size() > 18) return -1;
+  std::int64_t value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return -1;
+    value = value * 10 + (c - L'0');
+  }
+  return value;
+}
+
+bool ProgramDriver::MovePointer(int x, int y) {
+  for (int i = 0; i < 40; ++i) {
+    SetCursorPos(x, y);
+    // Under a virtual desktop a late pointer event can undo the move: look again later.
+    Sleep(50);
+    POINT now{};
+    if (GetCursorPos(&now) && now.x == x && now.y == y) return true;
+  }
+  return false;
+}
+
+std::int64_t ProgramDriver::LocalMs(const SYSTEMTIME& t) {
+  FILETIME ft{};
+  SystemTimeToFileTime(&t, &ft);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = ft.dwLowDateTime;
+  ticks.HighPart = ft.dwHighDateTime;
+  return static_cast<std::int64_t>(ticks.QuadPart / 10000);
+}
+
+std::int64_t ProgramDriver::NowLocalMs() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return LocalMs(now);
+}
+
+HWND ProgramDriver::CreateSessionWatchWindow(const wchar_t* className, WNDPROC proc) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = className;
+  if (!RegisterClassW(&wc)) return nullptr;
+  return CreateWindowExW(0, className, className, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                         nullptr, wc.hInstance, nullptr);
 }

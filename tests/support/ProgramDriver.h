@@ -1,10 +1,13 @@
-// Starts the real program and drives it from outside, as a person or a screen reader
-// would: windows found by class, caption and control ID, texts read with WM_GETTEXT,
-// clicks and keys posted to the controls.
+// Drives the program from another process, as a person or a screen reader would: its
+// windows found by class and control ID, texts read with WM_GETTEXT, clicks and keys
+// posted to the controls. No test framework in here: the e2e tests add their assertions
+// on top (TestedProgram), and the stand-alone programs (the countdown session driver,
+// the benchmark) use it as it is.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,45 +15,83 @@
 
 class ProgramDriver {
  public:
-  // Starts the program file of this build with the given show command and waits for its
-  // main window (a test failure otherwise).
-  explicit ProgramDriver(WORD showCommand = SW_SHOWNORMAL);
-  ~ProgramDriver();  // ends the program if it still runs
+  ProgramDriver() = default;
+  ~ProgramDriver();  // ends a program that Start started, if it still runs
   ProgramDriver(const ProgramDriver&) = delete;
   ProgramDriver& operator=(const ProgramDriver&) = delete;
 
-  static std::wstring ProgramPath();
+  // Starts `exe` with the show command and returns at once.
+  bool Start(const std::wstring& exe, WORD showCommand = SW_SHOWNORMAL);
+  // Looks once for the started program's top-level window of `className` (with
+  // `shownOnly`, a shown one) and takes it as the main window.
+  bool FindMainWindow(const wchar_t* className, bool shownOnly = false);
+  // Waits until the started program has a top-level window of `className`, shown or
+  // hidden, and takes it as the main window.
+  bool WaitForMainWindow(const wchar_t* className, int timeoutMs);
+  // For a program that someone else started: waits for a top-level window of
+  // `className` of any process, takes it as the main window and its process as the
+  // program (to see it end; it is not ended here).
+  bool Attach(const wchar_t* className, int timeoutMs);
+  // Why the last of the four above failed.
+  const std::string& Problem() const { return problem_; }
 
   HWND MainWindow() const { return main_; }
-  // A top-level window of the program by class, shown or hidden; with an owner given,
-  // only one owned by it that is shown (a message box, say). Null when there is none.
-  HWND TopLevelWindow(const wchar_t* className, HWND owner = nullptr) const;
+  // A top-level window of the program by class, shown or hidden (with `shownOnly`, a
+  // shown one); with an owner given, only a shown one owned by it (a message box, say).
+  // Null when there is none.
+  HWND TopLevelWindow(const wchar_t* className, HWND owner = nullptr,
+                      bool shownOnly = false) const;
   HWND ApplicationWindow() const;  // the owner of the main window
-  // A control by ID (radio buttons sit inside the group box).
+  // A control by ID (the radio buttons sit inside the group box).
   HWND Control(int id) const;
   std::wstring Text(int id) const;
-  static std::wstring TextOf(HWND hwnd);
+  static std::wstring TextOf(HWND hwnd);  // "<no window>" for none
   bool Visible(int id) const;
 
-  // A left click at the centre of the control (or at a point in its client area).
+  // Posted input, steadier than synthesised input under a virtual X server: a left
+  // click at the centre of a control, or at a point of a window's client area.
   void Click(int id) const;
-  void ClickAt(HWND hwnd, int x, int y) const;
+  static void ClickAt(HWND hwnd, int x, int y);
   // A key pressed and released on the window that has the keyboard focus.
   void Key(WORD vk) const;
   HWND FocusedWindow() const;
 
-  // Polls `condition` every 50 ms; false when `timeoutMs` passed first.
-  static bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
+  // A click on the upper (up) or lower half of a spin button, then the wait until its
+  // label shows another text; false if it did not within `timeoutMs`.
+  bool Step(int spinId, int labelId, bool up, int timeoutMs = 10000) const;
+  // Steps up until the label shows the number `wanted`, a picker of `range` values
+  // wrapping round; false if a step failed or the number never came.
+  bool StepTo(int spinId, int labelId, int wanted, int range) const;
+
+  // Which view the window shows, by the controls that differ between the two.
+  bool InCountdownView() const;
+  bool InSetUpView() const;
+
   // Exit code, or STILL_ACTIVE when it did not end within `timeoutMs`.
   DWORD WaitExit(int timeoutMs) const;
   HANDLE Process() const { return process_.get(); }
   DWORD ProcessId() const { return pid_; }
-  DWORD ThreadId() const { return tid_; }
+
+  // Polls `condition` every `pollMs`; false when `timeoutMs` passed first.
+  static bool WaitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 50);
+  // The number a label shows in decimal digits; -1 for any other text.
+  static std::int64_t Number(const std::wstring& text);
+  // Puts the real pointer at a point of the screen, as a person's hand would be; false
+  // if it would not stay there.
+  static bool MovePointer(int x, int y);
+  // Local wall time as milliseconds on one line (the zone's offset left out): enough to
+  // compare with a target the program takes from the same local clock.
+  static std::int64_t LocalMs(const SYSTEMTIME& t);
+  static std::int64_t NowLocalMs();
+  // A hidden top-level window with `proc`, for watching the session end: Windows tells
+  // top-level windows (not message-only ones) that it ends. Null on failure.
+  static HWND CreateSessionWatchWindow(const wchar_t* className, WNDPROC proc);
 
  private:
   vcl::UniqueKernelHandle process_;
   vcl::UniqueKernelHandle thread_;
   DWORD pid_ = 0;
-  DWORD tid_ = 0;
+  bool started_ = false;
   HWND main_ = nullptr;
+  std::string problem_;
 };
