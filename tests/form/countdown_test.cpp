@@ -165,12 +165,12 @@ TEST(CountdownTick, EachActionInItsOwnWordsFromTheChoiceToTheRequest) {
     const char* function;
     unsigned flags;
   } rows[] = {
-      {&TForm1::rb1, L"Выключить", L"До выключения компьютера", L"До выключения компьютера ",
-       "ExitWindowsEx", 0x18},
-      {&TForm1::rb2, L"Перезагрузить", L"До перезагрузки компьютера", L"До перезагрузки компьютера ",
-       "ExitWindowsEx", 0x12},
-      {&TForm1::rb3, L"В спячку", L"До входа в спячку компьютера", L"До входа в спячку компьютера ",
-       "SetSystemPowerState", 0},
+      {&TForm1::rb1, L"Выключить", L"До выключения компьютера",
+       L"До выключения компьютера ", "ExitWindowsEx", 0x18},
+      {&TForm1::rb2, L"Перезагрузить", L"До перезагрузки компьютера",
+       L"До перезагрузки компьютера ", "ExitWindowsEx", 0x12},
+      {&TForm1::rb3, L"В спячку", L"До входа в спячку компьютера",
+       L"До входа в спячку компьютера ", "SetSystemPowerState", 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.button);

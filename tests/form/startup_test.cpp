@@ -58,7 +58,9 @@ const ClockRow kClockRows[] = {
 };
 
 // The test's name says the locale; so does a failure.
-void PrintTo(const LocaleRow& row, std::ostream* out) { *out << testing::PrintToString(row.locale); }
+void PrintTo(const LocaleRow& row, std::ostream* out) {
+  *out << testing::PrintToString(row.locale);
+}
 
 class FormCreateUnderLocale : public testing::TestWithParam<LocaleRow> {};
 

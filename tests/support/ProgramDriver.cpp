@@ -86,8 +86,11 @@ bool ProgramDriver::WaitForMainWindow(const wchar_t* className, int timeoutMs) {
 
 bool ProgramDriver::Attach(const wchar_t* className, int timeoutMs) {
   HWND found = nullptr;
-  if (!WaitFor([&] { return (found = FindTopLevelWindow(0, className, nullptr, false)) != nullptr; },
-               timeoutMs)) {
+  const auto appeared = [&] {
+    found = FindTopLevelWindow(0, className, nullptr, false);
+    return found != nullptr;
+  };
+  if (!WaitFor(appeared, timeoutMs)) {
     problem_ = "the program's window did not appear";
     return false;
   }
@@ -110,7 +113,9 @@ HWND ProgramDriver::TopLevelWindow(const wchar_t* className, HWND owner, bool sh
   return pid_ ? FindTopLevelWindow(pid_, className, owner, shownOnly) : nullptr;
 }
 
-HWND ProgramDriver::ApplicationWindow() const { return main_ ? GetWindow(main_, GW_OWNER) : nullptr; }
+HWND ProgramDriver::ApplicationWindow() const {
+  return main_ ? GetWindow(main_, GW_OWNER) : nullptr;
+}
 
 HWND ProgramDriver::Control(int id) const {
   if (!main_) return nullptr;
