@@ -192,11 +192,10 @@ bool TSpinButton::SetEvent(const std::wstring& name, TNotifyEvent handler) {
 }
 
 HWND TSpinButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
-  // No CS_DBLCLKS: a quick double click is two clicks and steps twice.
-  RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-  // Never a tab stop, whatever the description says: it cannot be worked from the keyboard.
-  return CreateOwnWindow(kClassName, BaseStyle() & ~static_cast<DWORD>(WS_TABSTOP), 0,
-                         parentWindow, bounds);
+  // No CS_DBLCLKS: a quick double click is two clicks and steps twice. Never a tab
+  // stop, whatever the description says: it cannot be worked from the keyboard.
+  return CreateOwnWindow(kClassName, CS_HREDRAW | CS_VREDRAW,
+                         BaseStyle() & ~static_cast<DWORD>(WS_TABSTOP), 0, parentWindow, bounds);
 }
 
 TSpinButton::THalf TSpinButton::HalfAt(POINT p) const {
@@ -316,7 +315,7 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half,
   }
   UniqueMemDC source(CreateCompatibleDC(dc));
   if (!source) return;
-  ScopedSelect select(source.get(), glyph.bitmap.get());
+  UniqueSelection select = SelectScoped(source.get(), glyph.bitmap.get());
   TransparentBlt(dc, x, y, width, height, source.get(), 0, 0, glyph.width, glyph.height,
                  glyph.transparent);
 }
@@ -335,20 +334,10 @@ void TSpinButton::Draw(HDC dc) {
 }
 
 LRESULT TSpinButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (HandlePaintMessage(Handle(), msg, wp, [this](HDC dc) { Draw(dc); }, result)) return result;
   const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
-    case WM_PAINT: {
-      ScopedPaint paint(Handle());
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      PaintBuffered(paint.get(), client.right, client.bottom, [this](HDC dc) { Draw(dc); });
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Draw(reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_THEMECHANGED:
     case WM_SYSCOLORCHANGE:
       Invalidate();
