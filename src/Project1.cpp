@@ -20,7 +20,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     app->Initialize();
     app->SetTitle(L"Тишанник");
-    vcl::Create<TForm1>(app)->CreateFromResource(L"TFORM1");
+    app->CreateForm<TForm1>(L"TFORM1");
     app->Run();
   } catch (const rtl::Exception& e) {
     // Start-up could not build the window: say why instead of vanishing.

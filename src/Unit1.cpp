@@ -48,7 +48,8 @@ std::int64_t SecondsUntil(const rtl::TTimeStamp& target, rtl::UtcMs nowUtc) {
   return days * rtl::SecsPerDay + timeMs / 1000 + 1 + (realMs - localMs) / 1000;
 }
 
-// One step of an hour or minute picker: wrap at W to T, else add s; always two digits.
+// One step of an hour or minute picker: at wrapAt the label shows wrapText, otherwise
+// its value plus step; always two digits.
 void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText, int step) {
   std::int32_t value = rtl::StrToInt(label->Caption());
   if (value == wrapAt) {
@@ -69,34 +70,33 @@ TForm1::~TForm1() {
 }
 
 std::vector<vcl::TForm::Field> TForm1::PublishedFields() {
-  auto slot = [](auto*& field) { return reinterpret_cast<vcl::TComponent**>(&field); };
   return {
-      {L"lbl_selDate", L"TLabel", slot(lbl_selDate)},
-      {L"Calendar1", L"TCalendar", slot(Calendar1)},
-      {L"SpinButton1", L"TSpinButton", slot(SpinButton1)},
-      {L"lbl_selTime", L"TLabel", slot(lbl_selTime)},
-      {L"lbl_minut", L"TLabel", slot(lbl_minut)},
-      {L"lbl_hour", L"TLabel", slot(lbl_hour)},
-      {L"SpinButton3", L"TSpinButton", slot(SpinButton3)},
-      {L"SpinButton2", L"TSpinButton", slot(SpinButton2)},
-      {L"GroupBox1", L"TGroupBox", slot(GroupBox1)},
-      {L"rb1", L"TRadioButton", slot(rb1)},
-      {L"rb2", L"TRadioButton", slot(rb2)},
-      {L"rb3", L"TRadioButton", slot(rb3)},
-      {L"btn_doit", L"TButton", slot(btn_doit)},
-      {L"lbl_dvtch", L"TLabel", slot(lbl_dvtch)},
-      {L"lbl_Date", L"TLabel", slot(lbl_Date)},
-      {L"tm_dvtch", L"TTimer", slot(tm_dvtch)},
-      {L"lbl_ost1", L"TLabel", slot(lbl_ost1)},
-      {L"tm_act", L"TTimer", slot(tm_act)},
-      {L"lbl_ost2", L"TLabel", slot(lbl_ost2)},
-      {L"lbl_ostvr", L"TLabel", slot(lbl_ostvr)},
-      {L"lbl_osts", L"TLabel", slot(lbl_osts)},
-      {L"BitBtn_canc", L"TBitBtn", slot(BitBtn_canc)},
-      {L"Label2", L"TLabel", slot(Label2)},
-      {L"Label1", L"TLabel", slot(Label1)},
-      {L"XPManifest1", L"TXPManifest", slot(XPManifest1)},
-      {L"ctic", L"TCoolTrayIcon", slot(ctic)},
+      {L"lbl_selDate", lbl_selDate},
+      {L"Calendar1", Calendar1},
+      {L"SpinButton1", SpinButton1},
+      {L"lbl_selTime", lbl_selTime},
+      {L"lbl_minut", lbl_minut},
+      {L"lbl_hour", lbl_hour},
+      {L"SpinButton3", SpinButton3},
+      {L"SpinButton2", SpinButton2},
+      {L"GroupBox1", GroupBox1},
+      {L"rb1", rb1},
+      {L"rb2", rb2},
+      {L"rb3", rb3},
+      {L"btn_doit", btn_doit},
+      {L"lbl_dvtch", lbl_dvtch},
+      {L"lbl_Date", lbl_Date},
+      {L"tm_dvtch", tm_dvtch},
+      {L"lbl_ost1", lbl_ost1},
+      {L"tm_act", tm_act},
+      {L"lbl_ost2", lbl_ost2},
+      {L"lbl_ostvr", lbl_ostvr},
+      {L"lbl_osts", lbl_osts},
+      {L"BitBtn_canc", BitBtn_canc},
+      {L"Label2", Label2},
+      {L"Label1", Label1},
+      {L"XPManifest1", XPManifest1},
+      {L"ctic", ctic},
   };
 }
 

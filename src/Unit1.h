@@ -19,6 +19,8 @@ class TForm1 : public vcl::TForm {
   ~TForm1() override;
 
   // Published fields, in this order: the order gives each control its ID (1, 2, ...).
+  // Each takes the component of its name from the form description, which must be of
+  // the field's type.
   vcl::TLabel* lbl_selDate = nullptr;
   vcl::TCalendar* Calendar1 = nullptr;
   vcl::TSpinButton* SpinButton1 = nullptr;

@@ -10,6 +10,10 @@ static_assert(sizeof(TOKEN_PRIVILEGES) == 16, "one privilege entry is 16 bytes")
 
 namespace {
 
+// The platform name of the NT family in the version text; only there is the shutdown
+// privilege needed.
+const char kWindowsNt[] = "Windows NT";
+
 using SetSuspendStateFn = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
 
 BOOLEAN CallSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled) {
@@ -110,7 +114,7 @@ std::string GetWindowsVersionText() {
   switch (info.dwPlatformId) {
     case VER_PLATFORM_WIN32s: platform = "Win32s"; break;
     case VER_PLATFORM_WIN32_WINDOWS: platform = "Windows 95"; break;
-    case VER_PLATFORM_WIN32_NT: platform = "Windows NT"; break;
+    case VER_PLATFORM_WIN32_NT: platform = kWindowsNt; break;
     default: break;
   }
   // The service-pack text need not end in a NUL when it fills the whole array.
@@ -123,7 +127,9 @@ std::string GetWindowsVersionText() {
 
 void PerformPowerAction(int action) {
   const std::string version = GetWindowsVersionText();
-  if (version.compare(0, 10, "Windows NT") == 0 && !EnableShutdownPrivilege()) return;
+  if (version.compare(0, sizeof kWindowsNt - 1, kWindowsNt) == 0 && !EnableShutdownPrivilege()) {
+    return;
+  }
 
   PowerApi& api = PowerSeam();
   switch (action) {

@@ -7,7 +7,8 @@
 #include "lib/rtl/FormatSettings.h"
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Dialogs.h"
-#include "lib/vcl/Forms.h"
+#include "lib/vcl/FormReader.h"
+#include "lib/vcl/WindowClass.h"
 
 namespace vcl {
 
@@ -42,13 +43,17 @@ TApplication* Application() {
   return app.get();
 }
 
-TApplication::TApplication() : TComponent(nullptr) {
+TApplication::TApplication() : TApplicationHost(nullptr) {
   ExceptionHandler() = [this](const std::exception& error) { ShowException(error); };
+  ApplicationHost() = this;
 }
 
 TApplication::~TApplication() {
   DestroyComponents();
   ExceptionHandler() = nullptr;
+  if (ApplicationHost() == this) ApplicationHost() = nullptr;
+  // The window goes after the members: its last messages must not reach them.
+  if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
 }
 
 void TApplication::DestroyComponents() {
@@ -60,23 +65,16 @@ void TApplication::Initialize() {
   if (hwnd_) return;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = WndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kAppClass;
-  RegisterClassExW(&wc);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterWindowClass(kAppClass, WndProc, 0, LoadIconW(instance, L"MAINICON"));
   // A window of no size that carries the taskbar button and owns the main form, so the
   // form itself stays off the taskbar and boxes owned by it stay with the program.
   HWND hwnd = CreateWindowExW(0, kAppClass, title_.c_str(),
                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                              0, 0, nullptr, nullptr, wc.hInstance, this);
+                              0, 0, nullptr, nullptr, instance, this);
   if (!hwnd) throw rtl::Exception(L"cannot create the application window");
   hwnd_.reset(hwnd);
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // No size, but a proper caption bar would still show: keep the popup bare.
   SetWindowLongPtrW(hwnd, GWL_STYLE, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS);
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -87,15 +85,15 @@ void TApplication::SetTitle(const std::wstring& title) {
   if (hwnd_) SetWindowTextW(hwnd_.get(), title_.c_str());
 }
 
-void TApplication::SetIcon(HICON icon) {
-  if (!hwnd_) return;
-  SendMessageW(hwnd_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessageW(hwnd_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+void TApplication::LoadForm(TForm& form, const wchar_t* resourceName) {
+  if (!mainForm_) mainForm_ = &form;
+  ReadFormResource(form, resourceName);
+  form.HandleNeeded();
+  FireEvent(form.OnCreate, &form);
 }
 
-void TApplication::SetMainForm(TForm* form) {
-  // The first form becomes the main form; null clears it when that form goes.
-  if (!mainForm_ || !form) mainForm_ = form;
+void TApplication::ComponentRemoved(TComponent* component) {
+  if (component == mainForm_) mainForm_ = nullptr;
 }
 
 void TApplication::Run() {
@@ -167,7 +165,6 @@ void TApplication::Restore() {
       active->SetFocus();
     }
   }
-  for (auto& listener : restoreListeners_) listener();
 }
 
 void TApplication::BringToFront() {
@@ -179,10 +176,6 @@ void TApplication::BringToFront() {
 
 void TApplication::AddMinimizeListener(std::function<void()> listener) {
   minimizeListeners_.push_back(std::move(listener));
-}
-
-void TApplication::AddRestoreListener(std::function<void()> listener) {
-  restoreListeners_.push_back(std::move(listener));
 }
 
 int TApplication::MessageBoxOwned(const std::wstring& text, const std::wstring& caption, UINT style) {
@@ -207,18 +200,18 @@ void TApplication::ShowException(const std::exception& error) {
 }
 
 LRESULT CALLBACK TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  TApplication* self = WindowObject<TApplication>(hwnd, msg, lp);
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
   try {
-    return self->HandleMessage(msg, wp, lp);
+    return self->HandleMessage(hwnd, msg, wp, lp);
   } catch (const std::exception& error) {
     self->ShowException(error);
     return 0;
   }
 }
 
-LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  HWND hwnd = hwnd_.get();
+// From WM_NCCREATE on: hwnd_ is not set before CreateWindowExW returns.
+LRESULT TApplication::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {

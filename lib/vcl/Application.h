@@ -1,6 +1,8 @@
-// The application object: title, icon, the hidden window that carries the taskbar
-// button and owns the main form and the message boxes, the message loop, the
-// terminate request, minimise/restore, and the default error box.
+// The application object: title, the hidden window that carries the taskbar button and
+// owns the main form and the message boxes, the main form (created here from its
+// description), the message loop, the terminate request, minimise/restore, and the
+// default error box. It is the top of this library: it knows the forms and the reader,
+// and the pieces below reach it only as TApplicationHost.
 #pragma once
 
 #include <windows.h>
@@ -10,13 +12,12 @@
 #include <vector>
 
 #include "lib/vcl/Classes.h"
+#include "lib/vcl/Forms.h"
 #include "lib/vcl/Handles.h"
 
 namespace vcl {
 
-class TForm;
-
-class TApplication : public TComponent {
+class TApplication : public TApplicationHost {
  public:
   TApplication();
   ~TApplication() override;
@@ -25,12 +26,20 @@ class TApplication : public TComponent {
   void Initialize();
   const std::wstring& Title() const { return title_; }
   void SetTitle(const std::wstring& title);
-  void SetIcon(HICON icon);  // not owned
-  HWND Handle() const { return hwnd_.get(); }
+  HWND Handle() const override { return hwnd_.get(); }
 
-  // The first form created becomes the main form.
+  // Creates a form of class T owned by the application, reads its description
+  // (resource `resourceName`, type RCDATA) with every component, field and event, makes
+  // its window and controls, then runs its OnCreate. The first form created becomes the
+  // main form. Raises EFormError for a description that cannot be read.
+  template <typename T>
+  T* CreateForm(const wchar_t* resourceName) {
+    T* form = Create<T>(this);
+    LoadForm(*form, resourceName);
+    return form;
+  }
   TForm* MainForm() const { return mainForm_; }
-  void SetMainForm(TForm* form);
+  HWND MainWindow() const override { return mainForm_ ? mainForm_->Handle() : nullptr; }
 
   // Shows the main form (or starts minimised when the process was started with a
   // minimised show command) and runs the message loop until Terminate.
@@ -38,7 +47,7 @@ class TApplication : public TComponent {
   // Handles the messages waiting now, then returns (tests).
   void ProcessMessages();
   // Posts the quit message and returns at once; Terminated() is true from then on.
-  void Terminate();
+  void Terminate() override;
   // Destroys the forms and their components (end of the program).
   void DestroyComponents();
   bool Terminated() const { return terminated_; }
@@ -47,14 +56,13 @@ class TApplication : public TComponent {
 
   // Minimising the main form minimises the application: its windows hide with the
   // taskbar button iconic; the listeners (the tray icon) are told afterwards.
-  void Minimize();
+  void Minimize() override;
   // Undoes Minimize: the taskbar button shows again, the windows take their places,
   // the focus returns to the control that had it.
-  void Restore();
-  bool IsMinimized() const { return minimized_; }
-  void BringToFront();
-  void AddMinimizeListener(std::function<void()> listener);
-  void AddRestoreListener(std::function<void()> listener);
+  void Restore() override;
+  bool IsMinimized() const override { return minimized_; }
+  void BringToFront() override;
+  void AddMinimizeListener(std::function<void()> listener) override;
 
   // A box owned by the application window. The stay-on-top form would cover it, so
   // while it is open the form is disabled and loses its topmost place.
@@ -64,9 +72,13 @@ class TApplication : public TComponent {
   // box captioned with the title, error icon, OK, owned by the application window.
   void ShowException(const std::exception& error);
 
+ protected:
+  void ComponentRemoved(TComponent* component) override;
+
  private:
+  void LoadForm(TForm& form, const wchar_t* resourceName);
   static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   UniqueWindow hwnd_;
   std::wstring title_;
@@ -75,7 +87,6 @@ class TApplication : public TComponent {
   bool minimized_ = false;
   HWND focusBeforeMinimize_ = nullptr;
   std::vector<std::function<void()>> minimizeListeners_;
-  std::vector<std::function<void()>> restoreListeners_;
 };
 
 // The one application object of the program.

@@ -161,8 +161,8 @@ bool TCalendar::SetEvent(const std::wstring& name, TNotifyEvent handler) {
 }
 
 HWND TCalendar::CreateHandle(HWND parentWindow, const RECT& bounds) {
-  RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-  return CreateOwnWindow(kClassName, BaseStyle(), WS_EX_CLIENTEDGE, parentWindow, bounds);
+  return CreateOwnWindow(kClassName, CS_HREDRAW | CS_VREDRAW, BaseStyle(), WS_EX_CLIENTEDGE,
+                         parentWindow, bounds);
 }
 
 void TCalendar::Draw(HDC dc) {
@@ -171,7 +171,7 @@ void TCalendar::Draw(HDC dc) {
   const bool enabled = IsWindowEnabled(Handle()) != FALSE;
   const bool focused = GetFocus() == Handle();
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-  ScopedSelect font(dc, FontHandle());
+  UniqueSelection font = SelectScoped(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   const UINT textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
@@ -233,8 +233,8 @@ void TCalendar::DrawThemedBorder() {
   if (!(GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) return;
   UniqueTheme theme = OpenTheme(Handle(), L"EDIT");
   if (!theme) return;
-  ScopedWindowDC dc(Handle());
-  if (!dc.get()) return;
+  UniqueWindowDC dc = GetWindowDCScoped(Handle());
+  if (!dc) return;
   RECT window{};
   GetWindowRect(Handle(), &window);
   POINT origin{0, 0};
@@ -249,24 +249,13 @@ void TCalendar::DrawThemedBorder() {
 }
 
 LRESULT TCalendar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (HandlePaintMessage(Handle(), msg, wp, [this](HDC dc) { Draw(dc); }, result)) return result;
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
-    case WM_PAINT: {
-      ScopedPaint paint(Handle());
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      PaintBuffered(paint.get(), client.right, client.bottom, [this](HDC dc) { Draw(dc); });
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Draw(reinterpret_cast<HDC>(wp));
-      return 0;
-    case WM_NCPAINT: {
-      LRESULT result = DefaultProc(msg, wp, lp);
+    case WM_NCPAINT:
+      result = DefaultProc(msg, wp, lp);
       DrawThemedBorder();
       return result;
-    }
     case WM_THEMECHANGED:
       SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -64,6 +64,7 @@ TComponent::~TComponent() {
   if (owner_) {
     auto& siblings = owner_->components_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    owner_->ComponentRemoved(this);
   }
 }
 
@@ -80,6 +81,11 @@ bool TComponent::SetEvent(const std::wstring&, TNotifyEvent) { return false; }
 ExceptionHandlerFn& ExceptionHandler() {
   static ExceptionHandlerFn handler;
   return handler;
+}
+
+TApplicationHost*& ApplicationHost() {
+  static TApplicationHost* host = nullptr;
+  return host;
 }
 
 void FireEvent(const TNotifyEvent& handler, TObject* sender) {

@@ -1,5 +1,8 @@
-// Components: ownership, names, properties from the form description, events.
+// Components: ownership, names, properties from the form description, events, and the
+// application as the components see it.
 #pragma once
+
+#include <windows.h>
 
 #include <functional>
 #include <memory>
@@ -54,6 +57,10 @@ class TComponent : public TObject {
   bool Loading() const { return loading_; }
   void BeginLoading() { loading_ = true; }
 
+ protected:
+  // A component owned by this one is being destroyed (its own destructor has run).
+  virtual void ComponentRemoved(TComponent* /*component*/) {}
+
  private:
   TComponent* owner_;
   std::wstring name_;
@@ -74,5 +81,27 @@ void FireEvent(const TNotifyEvent& handler, TObject* sender);
 // Where FireEvent hands exceptions (the application sets it; tests may replace it).
 using ExceptionHandlerFn = std::function<void(const std::exception& error)>;
 ExceptionHandlerFn& ExceptionHandler();
+
+// The application as the forms and components see it. The application object sits
+// above them, derives from this and registers itself here for its lifetime, so that
+// nothing below it needs to know it.
+class TApplicationHost : public TComponent {
+ public:
+  using TComponent::TComponent;
+  // The hidden window that carries the taskbar button and owns the forms.
+  virtual HWND Handle() const = 0;
+  // The main form's window, or null.
+  virtual HWND MainWindow() const = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual void Minimize() = 0;
+  virtual void Restore() = 0;
+  virtual void BringToFront() = 0;
+  virtual void Terminate() = 0;
+  // Told after each Minimize, for as long as the application lives.
+  virtual void AddMinimizeListener(std::function<void()> listener) = 0;
+};
+
+// The application in force, or null before it exists.
+TApplicationHost*& ApplicationHost();
 
 }  // namespace vcl

@@ -3,12 +3,19 @@
 #include <commctrl.h>
 
 #include "lib/rtl/SysUtils.h"
+#include "lib/vcl/WindowClass.h"
 
 namespace vcl {
 
 namespace {
 int g_dpiOverride = 0;
-const wchar_t kControlProp[] = L"TishannikControl";
+
+// Asked of a window by FromHandle: a control of ours answers with its address, any
+// other window with DefWindowProc's 0 for a message it does not know.
+UINT ObjectQueryMessage() {
+  static const UINT msg = RegisterWindowMessageW(L"TishannikControlObject");
+  return msg;
+}
 
 // Exceptions must not unwind through Windows' frames: hand them to the error handler.
 template <typename F>
@@ -25,8 +32,8 @@ LRESULT Guarded(F&& body, LRESULT onError) {
 int ScreenDpi() {
   if (g_dpiOverride > 0) return g_dpiOverride;
   static const int dpi = [] {
-    ScopedGetDC dc(nullptr);
-    int value = dc.get() ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
+    UniqueWindowDC dc = GetDCScoped(nullptr);
+    int value = dc ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
     return value > 0 ? value : 96;
   }();
   return dpi;
@@ -36,12 +43,15 @@ void SetDpiOverride(int dpi) { g_dpiOverride = dpi; }
 
 int Scale(int designPixels) { return MulDiv(designPixels, ScreenDpi(), 96); }
 
+HBRUSH ButtonFaceBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
+
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
   if (hwnd_) {
-    RemovePropW(hwnd_.get(), kControlProp);
+    // Let the window go first: its last messages must not reach a half-destroyed object.
     if (subclassed_) RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
+    else SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
     hwnd_.reset();
   }
 }
@@ -134,16 +144,11 @@ void TControl::HandleNeeded() {
     throw rtl::Exception(L"cannot create the window of " + Name() + L" (error " +
                          rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
   }
-  Attach(hwnd);
+  if (hwnd_.get() != hwnd) hwnd_.reset(hwnd);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   if (!caption_.empty()) SetWindowTextW(hwnd, caption_.c_str());
   HandleCreated();
   CaptionChanged();
-}
-
-void TControl::Attach(HWND hwnd) {
-  if (hwnd_.get() != hwnd) hwnd_.reset(hwnd);
-  SetPropW(hwnd, kControlProp, this);
 }
 
 bool TControl::CanFocus() const {
@@ -165,7 +170,10 @@ void TControl::Repaint() {
 }
 
 TControl* TControl::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<TControl*>(GetPropW(hwnd, kControlProp)) : nullptr;
+  // The window itself says: another window's user data may hold anything. Only a window
+  // of this thread is asked, so the question never waits for another.
+  if (!hwnd || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) return nullptr;
+  return reinterpret_cast<TControl*>(SendMessageW(hwnd, ObjectQueryMessage(), 0, 0));
 }
 
 bool TControl::ReflectMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -256,22 +264,9 @@ bool TControl::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   return TComponent::SetEvent(name, std::move(handler));
 }
 
-void TControl::RegisterControlClass(const wchar_t* className, UINT classStyle, LPCWSTR cursor) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) return;
-  wc.cbSize = sizeof(wc);
-  wc.style = classStyle;
-  wc.lpfnWndProc = OwnClassProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, cursor ? cursor : IDC_ARROW);
-  wc.hbrBackground = nullptr;
-  wc.lpszClassName = className;
-  RegisterClassExW(&wc);
-}
-
-HWND TControl::CreateOwnWindow(const wchar_t* className, DWORD style, DWORD exStyle,
-                               HWND parentWindow, const RECT& b) {
+HWND TControl::CreateOwnWindow(const wchar_t* className, UINT classStyle, DWORD style,
+                               DWORD exStyle, HWND parentWindow, const RECT& b) {
+  RegisterWindowClass(className, OwnClassProc, classStyle);
   HMENU id = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId_)) : nullptr;
   return CreateWindowExW(exStyle, className, caption_.c_str(), style, b.left, b.top,
                          b.right - b.left, b.bottom - b.top, parentWindow, id,
@@ -285,7 +280,7 @@ HWND TControl::CreateSystemWindow(const wchar_t* className, DWORD style, DWORD e
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId_)),
                               GetModuleHandleW(nullptr), nullptr);
   if (hwnd) {
-    Attach(hwnd);
+    hwnd_.reset(hwnd);
     subclassed_ = SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
   }
   return hwnd;
@@ -299,17 +294,13 @@ LRESULT TControl::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK TControl::OwnClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  TControl* self = nullptr;
-  if (msg == WM_NCCREATE) {
-    self = static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    if (self) self->Attach(hwnd);
-  } else {
-    self = FromHandle(hwnd);
-  }
+  TControl* self = WindowObject<TControl>(hwnd, msg, lp);
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCCREATE) self->hwnd_.reset(hwnd);  // DefaultProc needs it from here on
+  if (msg == ObjectQueryMessage()) return reinterpret_cast<LRESULT>(self);
   if (msg == WM_NCDESTROY) {
     // Windows destroys child windows with their parent; the wrapper must not try again.
-    RemovePropW(hwnd, kControlProp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->hwnd_.release();
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
@@ -319,9 +310,9 @@ LRESULT CALLBACK TControl::OwnClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
 LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                         DWORD_PTR ref) {
   auto* self = reinterpret_cast<TControl*>(ref);
+  if (msg == ObjectQueryMessage()) return reinterpret_cast<LRESULT>(self);
   if (msg == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, SubclassProc, 0);
-    RemovePropW(hwnd, kControlProp);
     self->subclassed_ = false;
     self->hwnd_.release();
     return DefSubclassProc(hwnd, msg, wp, lp);

@@ -16,6 +16,9 @@ int ScreenDpi();
 void SetDpiOverride(int dpi);  // tests; 0 = the screen's
 int Scale(int designPixels);
 
+// The background brush of forms and controls (clBtnFace).
+HBRUSH ButtonFaceBrush();
+
 struct TFont {
   std::wstring Name = L"MS Sans Serif";
   int Height = -11;  // design pixels, negative = character height
@@ -75,7 +78,8 @@ class TControl : public TComponent {
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
 
-  // The object behind a window made by TControl, or null.
+  // The object behind a window made by TControl (of an own class or subclassed), or null
+  // for any other window.
   static TControl* FromHandle(HWND hwnd);
   // A container's window procedure passes WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR* and
   // WM_DRAWITEM here; true when the child control handled it.
@@ -90,6 +94,11 @@ class TControl : public TComponent {
   virtual bool OnCtlColor(HDC /*dc*/, HBRUSH& /*brush*/) { return false; }
   virtual bool OnDrawItem(DRAWITEMSTRUCT* /*dis*/) { return false; }
 
+  // Enter or Esc pressed in the form (VK_RETURN, VK_ESCAPE): Enter is offered to the
+  // control with the focus, Esc to each control in turn until one takes it. True when
+  // this control acted on the key.
+  virtual bool DialogKey(WPARAM /*key*/) { return false; }
+
   TNotifyEvent OnClick;
 
  protected:
@@ -100,13 +109,13 @@ class TControl : public TComponent {
   // The caption changed (labels resize themselves).
   virtual void CaptionChanged() {}
 
-  // Own window classes: register once; their messages arrive in WndProc.
-  static void RegisterControlClass(const wchar_t* className, UINT classStyle, LPCWSTR cursor);
-  HWND CreateOwnWindow(const wchar_t* className, DWORD style, DWORD exStyle, HWND parentWindow,
-                       const RECT& bounds);
+  // A window of an own class (registered here on first use) whose messages arrive in
+  // WndProc from WM_NCCREATE on.
+  HWND CreateOwnWindow(const wchar_t* className, UINT classStyle, DWORD style, DWORD exStyle,
+                       HWND parentWindow, const RECT& bounds);
   virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
-  // System controls (BUTTON, STATIC): created and subclassed; unhandled messages go on
-  // to the system's procedure.
+  // System controls (BUTTON, STATIC): created and subclassed, the object being the
+  // subclass's reference data; unhandled messages go on to the system's procedure.
   HWND CreateSystemWindow(const wchar_t* className, DWORD style, DWORD exStyle, HWND parentWindow,
                           const RECT& bounds);
   LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
@@ -122,7 +131,6 @@ class TControl : public TComponent {
  private:
   static LRESULT CALLBACK OwnClassProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-  void Attach(HWND hwnd);
 
   TControl* parent_ = nullptr;
   HWND parentWindow_ = nullptr;

@@ -4,18 +4,25 @@
 
 #include <cwctype>
 #include <map>
-#include <memory>
 #include <vector>
 
-#include "lib/vcl/Forms.h"
+#include "lib/vcl/ComponentRegistry.h"
 
 namespace vcl {
 
 namespace {
 
-std::map<std::wstring, ComponentFactory>& Registry() {
-  static std::map<std::wstring, ComponentFactory> registry;
-  return registry;
+const wchar_t kObjectWord[] = L"object";
+const wchar_t kEndWord[] = L"end";
+
+std::wstring Utf8ToWide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                              static_cast<int>(utf8.size()), nullptr, 0);
+  if (n <= 0) throw EFormError(L"Form description: not valid UTF-8");
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
 }
 
 class Reader {
@@ -77,16 +84,26 @@ class Reader {
     ++pos_;
   }
 
-  bool PeekWord(const wchar_t* word) {
+  // Moves past `word` when it comes next as a whole word.
+  bool TakeWord(const wchar_t* word) {
     SkipSpace();
     size_t n = wcslen(word);
     if (text_.compare(pos_, n, word) != 0) return false;
-    return pos_ + n >= text_.size() || !IdentChar(text_[pos_ + n]);
+    if (pos_ + n < text_.size() && IdentChar(text_[pos_ + n])) return false;
+    pos_ += n;
+    return true;
+  }
+
+  bool PeekWord(const wchar_t* word) {
+    SkipSpace();
+    size_t saved = pos_;
+    bool found = TakeWord(word);
+    pos_ = saved;
+    return found;
   }
 
   void ReadHeader(std::wstring& name, std::wstring& className) {
-    if (!PeekWord(L"object")) Fail(L"'object' is expected");
-    pos_ += 6;
+    if (!TakeWord(kObjectWord)) Fail(L"'object' is expected");
     name = ReadIdent();
     Expect(L':');
     className = ReadIdent();
@@ -199,11 +216,8 @@ class Reader {
     for (;;) {
       SkipSpace();
       if (pos_ >= text_.size()) Fail(L"'end' is expected");
-      if (PeekWord(L"end")) {
-        pos_ += 3;
-        return;
-      }
-      if (PeekWord(L"object")) {
+      if (TakeWord(kEndWord)) return;
+      if (PeekWord(kObjectWord)) {
         ReadChild(container);
         continue;
       }
@@ -241,14 +255,14 @@ class Reader {
     int headerLine = line_;
     std::wstring name, className;
     ReadHeader(name, className);
-    auto it = Registry().find(className);
-    if (it == Registry().end()) {
+    const ComponentFactory* factory = FindComponentClass(className);
+    if (!factory) {
       line_ = headerLine;
       Fail(L"unknown component class " + className);
     }
     if (classNames_.count(name)) Fail(L"a second component named " + name);
     lines_[name] = headerLine;
-    TComponent* component = it->second(&form_);
+    TComponent* component = (*factory)(&form_);
     component->SetName(name);
     component->BeginLoading();
     classNames_[name] = className;
@@ -264,17 +278,16 @@ class Reader {
     int number = 0;
     for (const TForm::Field& field : form_.PublishedFields()) {
       ++number;
-      auto it = byName.find(field.name);
+      const std::wstring name = field.Name();
+      auto it = byName.find(name);
       if (it == byName.end()) {
         line_ = 1;  // the form's own object
-        Fail(std::wstring(L"no component for the field ") + field.name);
+        Fail(L"no component for the field " + name);
       }
-      if (classNames_[field.name] != field.className) {
-        line_ = lines_[field.name];
-        Fail(std::wstring(L"the field ") + field.name + L" is a " + field.className + L", not a " +
-             classNames_[field.name]);
+      if (!field.Bind(it->second)) {
+        line_ = lines_[name];
+        Fail(L"the field " + name + L" cannot hold a " + classNames_[name]);
       }
-      *field.slot = it->second;
       // The control ID is the field's number, so tools can find each control.
       if (auto* control = dynamic_cast<TControl*>(it->second)) control->SetControlId(number);
     }
@@ -291,23 +304,16 @@ class Reader {
 
 }  // namespace
 
-void RegisterComponentClass(const std::wstring& className, ComponentFactory factory) {
-  Registry()[className] = std::move(factory);
-}
+void ReadForm(TForm& form, const std::wstring& description) { Reader(form, description).Read(); }
 
-void ReadForm(TForm& form, const std::wstring& description) {
-  RegisterStandardComponentClasses();
-  Reader(form, description).Read();
-}
-
-std::wstring Utf8ToWide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                              static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) throw EFormError(L"Form description: not valid UTF-8");
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
+void ReadFormResource(TForm& form, const wchar_t* resourceName) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC res = FindResourceW(module, resourceName, RT_RCDATA);
+  HGLOBAL data = res ? LoadResource(module, res) : nullptr;
+  const void* bytes = data ? LockResource(data) : nullptr;
+  if (!bytes) throw EFormError(std::wstring(L"Form description ") + resourceName + L" is missing");
+  DWORD size = SizeofResource(module, res);
+  ReadForm(form, Utf8ToWide(std::string(static_cast<const char*>(bytes), size)));
 }
 
 }  // namespace vcl

@@ -15,17 +15,17 @@
 // Values: integers, 'quoted text' ('' for a quote, #13 for a character code, pieces
 // joined with +), identifiers, [sets], {hex bytes}. An event's value names a method of
 // the form class.
+//
+// The component kinds come from the component registry. Each published field of the
+// form class takes the component of its name, which must be of the field's type.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "lib/rtl/SysUtils.h"
-#include "lib/vcl/Classes.h"
+#include "lib/vcl/Forms.h"
 
 namespace vcl {
-
-class TForm;
 
 // A description that cannot be read; the message names the line.
 class EFormError : public rtl::Exception {
@@ -33,15 +33,10 @@ class EFormError : public rtl::Exception {
   using rtl::Exception::Exception;
 };
 
-using ComponentFactory = std::function<TComponent*(TComponent* owner)>;
-// Component kinds the reader can create, by class name.
-void RegisterComponentClass(const std::wstring& className, ComponentFactory factory);
-void RegisterStandardComponentClasses();
-
 // Builds the components of `form` from the description, binds its published fields and
 // events, and calls Loaded on every component. Raises EFormError.
 void ReadForm(TForm& form, const std::wstring& description);
-
-std::wstring Utf8ToWide(const std::string& utf8);
+// The same from a description kept as a resource of the program (RCDATA, UTF-8).
+void ReadFormResource(TForm& form, const wchar_t* resourceName);
 
 }  // namespace vcl

@@ -5,9 +5,6 @@
 #include <algorithm>
 
 #include "lib/rtl/SysUtils.h"
-#include "lib/vcl/Application.h"
-#include "lib/vcl/FormReader.h"
-#include "lib/vcl/StdCtrls.h"
 
 namespace vcl {
 
@@ -19,25 +16,9 @@ bool NoModifiers() {
 
 TForm::TForm(TComponent* owner) : TControl(owner) {}
 
-TForm::~TForm() {
-  if (Application()->MainForm() == this) Application()->SetMainForm(nullptr);
-}
-
-void TForm::CreateFromResource(const wchar_t* resourceName) {
-  HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC res = FindResourceW(module, resourceName, MAKEINTRESOURCEW(10));  // RT_RCDATA
-  HGLOBAL data = res ? LoadResource(module, res) : nullptr;
-  const void* bytes = data ? LockResource(data) : nullptr;
-  if (!bytes) throw EFormError(std::wstring(L"Form description ") + resourceName + L" is missing");
-  DWORD size = SizeofResource(module, res);
-  CreateFromText(std::string(static_cast<const char*>(bytes), size));
-}
-
-void TForm::CreateFromText(const std::string& utf8Description) {
-  Application()->SetMainForm(this);
-  ReadForm(*this, Utf8ToWide(utf8Description));
-  HandleNeeded();
-  FireEvent(OnCreate, this);
+TApplicationHost* TForm::HostOfMainForm() const {
+  TApplicationHost* host = ApplicationHost();
+  return host && Handle() && host->MainWindow() == Handle() ? host : nullptr;
 }
 
 bool TForm::SetProperty(const std::wstring& name, const TPropValue& v) {
@@ -90,9 +71,6 @@ bool TForm::SetEvent(const std::wstring& name, TNotifyEvent handler) {
 }
 
 HWND TForm::CreateHandle(HWND, const RECT&) {
-  const wchar_t* className = windowClassName_.c_str();
-  RegisterControlClass(className, 0, IDC_ARROW);
-
   DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   if (minimizeBox_) style |= WS_MINIMIZEBOX;
   if (maximizeBox_) style |= WS_MAXIMIZEBOX;
@@ -103,7 +81,9 @@ HWND TForm::CreateHandle(HWND, const RECT&) {
   RECT bounds{Scale(Left()), Scale(Top()), Scale(Left()) + (r.right - r.left),
               Scale(Top()) + (r.bottom - r.top)};
   // Owned by the application window: no taskbar button of its own.
-  return CreateOwnWindow(className, style, exStyle, Application()->Handle(), bounds);
+  TApplicationHost* host = ApplicationHost();
+  return CreateOwnWindow(windowClassName_.c_str(), 0, style, exStyle,
+                         host ? host->Handle() : nullptr, bounds);
 }
 
 void TForm::HandleCreated() {
@@ -122,9 +102,10 @@ void TForm::CreateChildWindows() {
   for (TComponent* c : Components()) {
     if (auto* control = dynamic_cast<TControl*>(c)) control->HandleNeeded();
   }
+  // Every container orders its own children: the form, and any control that holds some.
   ApplyTabOrder(this);
   for (TComponent* c : Components()) {
-    if (auto* box = dynamic_cast<TGroupBox*>(c)) ApplyTabOrder(box);
+    if (auto* control = dynamic_cast<TControl*>(c)) ApplyTabOrder(control);
   }
   AddHints();
 }
@@ -181,26 +162,21 @@ void TForm::RestoreTopmost() {
   }
 }
 
-TControl* TForm::CancelControl() const {
-  for (TComponent* c : Components()) {
-    auto* button = dynamic_cast<TButton*>(c);
-    if (button && button->Cancel() && button->CanFocus()) return button;
-  }
-  return nullptr;
-}
-
 bool TForm::PreTranslateMessage(MSG& msg) {
   HWND form = Handle();
   if (!form || (msg.hwnd != form && !IsChild(form, msg.hwnd))) return false;
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-    // Esc presses the cancel button while it can take the focus; otherwise nothing.
+    // The first control that takes Esc has it (the cancel button); otherwise nothing.
     if (NoModifiers()) {
-      if (auto* cancel = static_cast<TButton*>(CancelControl())) cancel->Click();
+      for (TComponent* c : Components()) {
+        auto* control = dynamic_cast<TControl*>(c);
+        if (control && control->DialogKey(VK_ESCAPE)) break;
+      }
     }
     return true;
   }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
-    if (auto* button = dynamic_cast<TButton*>(FromHandle(GetFocus()))) button->Click();
+    if (TControl* focused = FromHandle(GetFocus())) focused->DialogKey(VK_RETURN);
     return true;
   }
   return IsDialogMessageW(form, &msg) != FALSE;
@@ -218,14 +194,16 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SYSCOMMAND:
       // Minimising the main window minimises the application (the tray takes over).
-      if ((wp & 0xFFF0) == SC_MINIMIZE && Application()->MainForm() == this) {
-        Application()->Minimize();
-        return 0;
+      if ((wp & 0xFFF0) == SC_MINIMIZE) {
+        if (TApplicationHost* host = HostOfMainForm()) {
+          host->Minimize();
+          return 0;
+        }
       }
       break;
     case WM_CLOSE:
-      if (Application()->MainForm() == this) {
-        Application()->Terminate();
+      if (TApplicationHost* host = HostOfMainForm()) {
+        host->Terminate();
         return 0;
       }
       break;

@@ -1,9 +1,9 @@
-// The form: a top-level window holding the controls, created from its description.
+// The form: a top-level window holding the controls. Its components come from a
+// description (FormReader); the application creates its main form.
 #pragma once
 
 #include <windows.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,12 +14,6 @@ namespace vcl {
 class TForm : public TControl {
  public:
   explicit TForm(TComponent* owner);
-  ~TForm() override;
-
-  // Reads the description (resource `resourceName`, type RCDATA) and creates every
-  // component with its settings, binding fields and events; then OnCreate runs.
-  void CreateFromResource(const wchar_t* resourceName);
-  void CreateFromText(const std::string& utf8Description);
 
   // Shows the window and gives the focus to ActiveControl.
   void Show();
@@ -35,18 +29,36 @@ class TForm : public TControl {
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
 
+  // Fired once the form's window and controls exist (by whoever created the form).
   TNotifyEvent OnCreate;
 
   // The window class is named after the form class of the description (TForm1), so
   // tools can find the window by class.
   void SetWindowClassName(const std::wstring& name) { windowClassName_ = name; }
 
-  // The form class's published fields and methods, for the description reader.
-  struct Field {
-    const wchar_t* name;
-    const wchar_t* className;
-    TComponent** slot;
+  // A published field of the form class: its name, and where a component of the
+  // field's own type goes.
+  class Field {
+   public:
+    template <typename T>
+    Field(const wchar_t* name, T*& slot) : name_(name), slot_(&slot), bind_(&BindAs<T>) {}
+    const wchar_t* Name() const { return name_; }
+    // Stores the component when it is of the field's type (or derived from it); false
+    // and nothing stored when it is of another kind.
+    bool Bind(TComponent* component) const { return bind_(slot_, component); }
+
+   private:
+    template <typename T>
+    static bool BindAs(void* slot, TComponent* component) {
+      T* typed = dynamic_cast<T*>(component);
+      if (typed) *static_cast<T**>(slot) = typed;
+      return typed != nullptr;
+    }
+    const wchar_t* name_;
+    void* slot_;
+    bool (*bind_)(void* slot, TComponent* component);
   };
+  // The form class's published fields and methods, for the description reader.
   virtual std::vector<Field> PublishedFields() { return {}; }
   virtual TNotifyEvent FindMethod(const std::wstring& /*name*/) { return {}; }
 
@@ -56,11 +68,11 @@ class TForm : public TControl {
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  friend class TFormReader;
   void CreateChildWindows();
   void ApplyTabOrder(TControl* container);
   void AddHints();
-  TControl* CancelControl() const;
+  // The application, when this is its main form (minimising and closing act on it).
+  TApplicationHost* HostOfMainForm() const;
 
   std::wstring windowClassName_ = L"TForm";
   int clientWidth_ = 0;
@@ -73,8 +85,6 @@ class TForm : public TControl {
   TControl* activeControl_ = nullptr;
   HWND lastFocus_ = nullptr;
   UniqueWindow tooltip_;
-  UniqueIcon icon_;
-  UniqueBrush background_;
 };
 
 // Helper for a form class: a TNotifyEvent calling a member function.

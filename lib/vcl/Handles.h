@@ -1,4 +1,7 @@
-// One owning type for every kind of Windows handle: released exactly once, never copied.
+// One owning type for every kind of Windows resource: released exactly once, never copied.
+// Plain handles are stored as they are; resources that need more to be released (the
+// window a DC belongs to, the object a selection replaced, the paint record) are stored
+// as a small record that converts to the handle it stands for.
 #pragma once
 
 #include <windows.h>
@@ -8,12 +11,13 @@
 
 namespace vcl {
 
-// Live count of every handle owned through UniqueHandle, for leak checks in tests.
+// Live count of every resource owned through UniqueHandle, for leak checks in tests.
 inline std::atomic<long>& LiveHandleCount() {
   static std::atomic<long> count{0};
   return count;
 }
 
+// H is a handle, or a record converting to one; a null handle means nothing is owned.
 template <typename H, auto Close>
 class UniqueHandle {
  public:
@@ -32,8 +36,8 @@ class UniqueHandle {
     }
     return *this;
   }
-  H get() const { return h_; }
-  explicit operator bool() const { return h_ != H{}; }
+  const H& get() const { return h_; }
+  explicit operator bool() const { return static_cast<bool>(h_); }
   void reset(H h = H{}) {
     if (h_) {
       Close(h_);
@@ -58,45 +62,46 @@ inline void DestroyIconHandle(HICON h) { ::DestroyIcon(h); }
 inline void DestroyWindowHandle(HWND h) { ::DestroyWindow(h); }
 inline void DeleteMemDC(HDC h) { ::DeleteDC(h); }
 inline void FreeLibraryHandle(HMODULE h) { ::FreeLibrary(h); }
+
+// A DC of GetDC or GetWindowDC, with the window it goes back to.
+struct WindowDC {
+  HWND hwnd;
+  HDC dc;
+  operator HDC() const { return dc; }
+};
+inline void ReleaseWindowDC(const WindowDC& d) { ::ReleaseDC(d.hwnd, d.dc); }
+
+// An object selected into a DC, remembered by the object it replaced.
+struct Selection {
+  HDC dc;
+  HGDIOBJ previous;
+  operator HGDIOBJ() const { return previous; }
+};
+inline void RestoreSelection(const Selection& s) { ::SelectObject(s.dc, s.previous); }
 }  // namespace detail
 
 using UniqueKernelHandle = UniqueHandle<HANDLE, detail::CloseKernel>;
 using UniqueFont = UniqueHandle<HFONT, detail::DeleteGdi>;
 using UniqueBitmap = UniqueHandle<HBITMAP, detail::DeleteGdi>;
-using UniqueBrush = UniqueHandle<HBRUSH, detail::DeleteGdi>;
 using UniquePen = UniqueHandle<HPEN, detail::DeleteGdi>;
 using UniqueIcon = UniqueHandle<HICON, detail::DestroyIconHandle>;
 using UniqueWindow = UniqueHandle<HWND, detail::DestroyWindowHandle>;
 using UniqueMemDC = UniqueHandle<HDC, detail::DeleteMemDC>;
 using UniqueModule = UniqueHandle<HMODULE, detail::FreeLibraryHandle>;
+using UniqueWindowDC = UniqueHandle<detail::WindowDC, detail::ReleaseWindowDC>;
+using UniqueSelection = UniqueHandle<detail::Selection, detail::RestoreSelection>;
 
+// The client-area DC of a window (of the screen for null), released at scope end.
+inline UniqueWindowDC GetDCScoped(HWND hwnd) {
+  return UniqueWindowDC(detail::WindowDC{hwnd, ::GetDC(hwnd)});
+}
+// The DC of the whole window including its frame, released at scope end.
+inline UniqueWindowDC GetWindowDCScoped(HWND hwnd) {
+  return UniqueWindowDC(detail::WindowDC{hwnd, ::GetWindowDC(hwnd)});
+}
 // Selects an object into a DC for the scope and puts the old one back.
-class ScopedSelect {
- public:
-  ScopedSelect(HDC dc, HGDIOBJ obj) : dc_(dc), old_(::SelectObject(dc, obj)) {}
-  ~ScopedSelect() { ::SelectObject(dc_, old_); }
-  ScopedSelect(const ScopedSelect&) = delete;
-  ScopedSelect& operator=(const ScopedSelect&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
-// A window DC released at scope end.
-class ScopedGetDC {
- public:
-  explicit ScopedGetDC(HWND hwnd) : hwnd_(hwnd), dc_(::GetDC(hwnd)) {}
-  ~ScopedGetDC() {
-    if (dc_) ::ReleaseDC(hwnd_, dc_);
-  }
-  ScopedGetDC(const ScopedGetDC&) = delete;
-  ScopedGetDC& operator=(const ScopedGetDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND hwnd_;
-  HDC dc_;
-};
+inline UniqueSelection SelectScoped(HDC dc, HGDIOBJ obj) {
+  return UniqueSelection(detail::Selection{dc, ::SelectObject(dc, obj)});
+}
 
 }  // namespace vcl

@@ -5,6 +5,7 @@
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/PaintBuffer.h"
+#include "lib/vcl/SpinGlyphs.h"
 
 namespace vcl {
 
@@ -21,23 +22,14 @@ constexpr int kMaxGlyphSide = 256;
   throw rtl::Exception(std::wstring(L"Invalid glyph bitmap: ") + why);
 }
 
-std::uint32_t ReadU32(const std::vector<std::uint8_t>& data, std::size_t at) {
+std::uint32_t ReadU32(const std::uint8_t* data, std::size_t at) {
   return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
          static_cast<std::uint32_t>(data[at + 2]) << 16 |
          static_cast<std::uint32_t>(data[at + 3]) << 24;
 }
 
-std::uint16_t ReadU16(const std::vector<std::uint8_t>& data, std::size_t at) {
+std::uint16_t ReadU16(const std::uint8_t* data, std::size_t at) {
   return static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
-}
-
-void PutU32(std::vector<std::uint8_t>& data, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) data.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutU16(std::vector<std::uint8_t>& data, std::uint16_t value) {
-  data.push_back(static_cast<std::uint8_t>(value));
-  data.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
 // Clears a flag however the scope is left.
@@ -55,52 +47,16 @@ class ScopedFlag {
 
 TSpinButton::TSpinButton(TComponent* owner) : TControl(owner) {
   // Arrows of our own, so that a spin button without glyphs from the form is usable.
-  upGlyph_ = LoadGlyph(DefaultGlyph(true));
-  downGlyph_ = LoadGlyph(DefaultGlyph(false));
+  upGlyph_ = LoadGlyph(kSpinUpGlyph, sizeof kSpinUpGlyph);
+  downGlyph_ = LoadGlyph(kSpinDownGlyph, sizeof kSpinDownGlyph);
 }
 
-std::vector<std::uint8_t> TSpinButton::DefaultGlyph(bool up) {
-  // 9 x 6 pixels, 32 bits each, bottom-up rows as in a .bmp file: a black triangle of
-  // rows 1, 3, 5 and 7 pixels wide on olive, the colour drawn transparent.
-  const int width = 9, height = 6;
-  const std::uint32_t pixelBytes = width * height * 4;
-  std::vector<std::uint8_t> file;
-  file.push_back('B');
-  file.push_back('M');
-  PutU32(file, static_cast<std::uint32_t>(kFileHeaderSize + kInfoHeaderSize) + pixelBytes);
-  PutU32(file, 0);
-  PutU32(file, static_cast<std::uint32_t>(kFileHeaderSize + kInfoHeaderSize));
-  PutU32(file, kInfoHeaderSize);
-  PutU32(file, width);
-  PutU32(file, height);
-  PutU16(file, 1);   // planes
-  PutU16(file, 32);  // bits per pixel
-  PutU32(file, BI_RGB);
-  PutU32(file, pixelBytes);
-  PutU32(file, 0);  // pixels per metre, x and y
-  PutU32(file, 0);
-  PutU32(file, 0);  // colours used, important
-  PutU32(file, 0);
-  for (int fileRow = 0; fileRow < height; ++fileRow) {
-    const int row = height - 1 - fileRow;  // from the top
-    // Rows 1 to 4 hold the triangle; its half-width grows away from the tip.
-    int halfWidth = -1;
-    if (row >= 1 && row <= 4) halfWidth = up ? row - 1 : 4 - row;
-    for (int x = 0; x < width; ++x) {
-      const bool black = halfWidth >= 0 && x >= 4 - halfWidth && x <= 4 + halfWidth;
-      const std::uint8_t blue = 0, green = black ? 0 : 128, red = black ? 0 : 128;
-      file.insert(file.end(), {blue, green, red, 0});
-    }
-  }
-  return file;
-}
-
-TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::vector<std::uint8_t>& file) {
-  if (file.size() < kFileHeaderSize + kInfoHeaderSize) BadGlyph(L"too short");
+TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::uint8_t* file, std::size_t size) {
+  if (size < kFileHeaderSize + kInfoHeaderSize) BadGlyph(L"too short");
   if (file[0] != 'B' || file[1] != 'M') BadGlyph(L"not a BMP file");
   const std::uint32_t pixelOffset = ReadU32(file, 10);
   const std::uint32_t infoSize = ReadU32(file, 14);
-  if (infoSize < kInfoHeaderSize || infoSize > file.size() - kFileHeaderSize) {
+  if (infoSize < kInfoHeaderSize || infoSize > size - kFileHeaderSize) {
     BadGlyph(L"bad info header");
   }
   const auto width = static_cast<std::int32_t>(ReadU32(file, 18));
@@ -120,8 +76,8 @@ TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::vector<std::uint8_t>& file
   const int height = topDown ? -rawHeight : rawHeight;
   const std::size_t bytesPerPixel = bitsPerPixel / 8;
   const std::size_t stride = (static_cast<std::size_t>(width) * bitsPerPixel + 31) / 32 * 4;
-  if (pixelOffset < kFileHeaderSize + infoSize || pixelOffset > file.size() ||
-      file.size() - pixelOffset < stride * height) {
+  if (pixelOffset < kFileHeaderSize + infoSize || pixelOffset > size ||
+      size - pixelOffset < stride * height) {
     BadGlyph(L"pixel data cut short");
   }
 
@@ -142,7 +98,7 @@ TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::vector<std::uint8_t>& file
   auto* pixels = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < height; ++y) {
     const std::size_t fileRow = topDown ? y : height - 1 - y;
-    const std::uint8_t* source = file.data() + pixelOffset + fileRow * stride;
+    const std::uint8_t* source = file + pixelOffset + fileRow * stride;
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* p = source + x * bytesPerPixel;
       // Alpha is dropped: the transparent colour is matched on red, green and blue only.
@@ -158,12 +114,12 @@ TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::vector<std::uint8_t>& file
 }
 
 void TSpinButton::SetUpGlyph(const std::vector<std::uint8_t>& bmpFile) {
-  upGlyph_ = LoadGlyph(bmpFile);
+  upGlyph_ = LoadGlyph(bmpFile.data(), bmpFile.size());
   Invalidate();
 }
 
 void TSpinButton::SetDownGlyph(const std::vector<std::uint8_t>& bmpFile) {
-  downGlyph_ = LoadGlyph(bmpFile);
+  downGlyph_ = LoadGlyph(bmpFile.data(), bmpFile.size());
   Invalidate();
 }
 
@@ -192,11 +148,10 @@ bool TSpinButton::SetEvent(const std::wstring& name, TNotifyEvent handler) {
 }
 
 HWND TSpinButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
-  // No CS_DBLCLKS: a quick double click is two clicks and steps twice.
-  RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-  // Never a tab stop, whatever the description says: it cannot be worked from the keyboard.
-  return CreateOwnWindow(kClassName, BaseStyle() & ~static_cast<DWORD>(WS_TABSTOP), 0,
-                         parentWindow, bounds);
+  // No CS_DBLCLKS: a quick double click is two clicks and steps twice. Never a tab
+  // stop, whatever the description says: it cannot be worked from the keyboard.
+  return CreateOwnWindow(kClassName, CS_HREDRAW | CS_VREDRAW,
+                         BaseStyle() & ~static_cast<DWORD>(WS_TABSTOP), 0, parentWindow, bounds);
 }
 
 TSpinButton::THalf TSpinButton::HalfAt(POINT p) const {
@@ -316,7 +271,7 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half,
   }
   UniqueMemDC source(CreateCompatibleDC(dc));
   if (!source) return;
-  ScopedSelect select(source.get(), glyph.bitmap.get());
+  UniqueSelection select = SelectScoped(source.get(), glyph.bitmap.get());
   TransparentBlt(dc, x, y, width, height, source.get(), 0, 0, glyph.width, glyph.height,
                  glyph.transparent);
 }
@@ -335,20 +290,10 @@ void TSpinButton::Draw(HDC dc) {
 }
 
 LRESULT TSpinButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (HandlePaintMessage(Handle(), msg, wp, [this](HDC dc) { Draw(dc); }, result)) return result;
   const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
-    case WM_PAINT: {
-      ScopedPaint paint(Handle());
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      PaintBuffered(paint.get(), client.right, client.bottom, [this](HDC dc) { Draw(dc); });
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Draw(reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_THEMECHANGED:
     case WM_SYSCOLORCHANGE:
       Invalidate();

@@ -23,7 +23,8 @@ class TSpinButton : public TControl {
 
   // A glyph is a .bmp file image (file header, info header, pixels; 24 or 32 bits
   // per pixel, uncompressed). The colour of its bottom-left pixel is drawn transparent.
-  // Bad data raises rtl::Exception and keeps the glyph that was there.
+  // Bad data raises rtl::Exception and keeps the glyph that was there. Until then the
+  // glyphs of SpinGlyphs.h are shown.
   void SetUpGlyph(const std::vector<std::uint8_t>& bmpFile);
   void SetDownGlyph(const std::vector<std::uint8_t>& bmpFile);
 
@@ -51,8 +52,7 @@ class TSpinButton : public TControl {
     COLORREF transparent = 0;
   };
 
-  static TGlyph LoadGlyph(const std::vector<std::uint8_t>& bmpFile);
-  static std::vector<std::uint8_t> DefaultGlyph(bool up);
+  static TGlyph LoadGlyph(const std::uint8_t* bmpFile, std::size_t size);
 
   void Press(POINT client);
   void TrackPointer(POINT client);

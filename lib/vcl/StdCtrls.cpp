@@ -1,34 +1,15 @@
 #include "lib/vcl/StdCtrls.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
 #include <vssym32.h>
 
 #include <algorithm>
 
 #include "lib/rtl/SysUtils.h"
+#include "lib/vcl/PaintBuffer.h"
+#include "lib/vcl/WindowClass.h"
 
 namespace vcl {
-
-HBRUSH ButtonFaceBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
-
-namespace {
-// Theme data for one window, closed at scope end.
-class ScopedTheme {
- public:
-  ScopedTheme(HWND hwnd, const wchar_t* classes)
-      : theme_(IsAppThemed() ? OpenThemeData(hwnd, classes) : nullptr) {}
-  ~ScopedTheme() {
-    if (theme_) CloseThemeData(theme_);
-  }
-  ScopedTheme(const ScopedTheme&) = delete;
-  ScopedTheme& operator=(const ScopedTheme&) = delete;
-  HTHEME get() const { return theme_; }
-
- private:
-  HTHEME theme_;
-};
-}  // namespace
 
 // ---------------------------------------------------------------- TLabel
 
@@ -39,7 +20,6 @@ bool TLabel::SetProperty(const std::wstring& name, const TPropValue& v) {
     const std::wstring& a = v.AsIdent();
     if (a == L"taLeftJustify") alignment_ = TAlignment::LeftJustify;
     else if (a == L"taRightJustify") alignment_ = TAlignment::RightJustify;
-    else if (a == L"taCenter") alignment_ = TAlignment::Center;
     else throw rtl::Exception(L"unknown alignment " + a);
     return true;
   }
@@ -56,9 +36,7 @@ void TLabel::Loaded() {
 }
 
 HWND TLabel::CreateHandle(HWND parentWindow, const RECT& bounds) {
-  DWORD align = alignment_ == TAlignment::RightJustify ? SS_RIGHT
-                : alignment_ == TAlignment::Center     ? SS_CENTER
-                                                       : SS_LEFT;
+  DWORD align = alignment_ == TAlignment::RightJustify ? SS_RIGHT : SS_LEFT;
   // SS_NOTIFY: the label receives the mouse, so its tooltip can show.
   return CreateSystemWindow(L"STATIC", BaseStyle() | align | SS_NOPREFIX | SS_NOTIFY, 0,
                             parentWindow, bounds);
@@ -68,9 +46,9 @@ void TLabel::CaptionChanged() { AdjustSize(); }
 
 void TLabel::AdjustSize() {
   if (!autoSize_ || Loading()) return;
-  ScopedGetDC dc(Handle());
-  if (!dc.get()) return;
-  ScopedSelect font(dc.get(), FontHandle());
+  UniqueWindowDC dc = GetDCScoped(Handle());
+  if (!dc) return;
+  UniqueSelection font = SelectScoped(dc.get(), FontHandle());
   const std::wstring text = Caption().empty() ? std::wstring(L" ") : Caption();
   RECT r{0, 0, 0, 0};
   DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
@@ -123,7 +101,33 @@ bool TButton::OnCommand(WORD code) {
   return false;
 }
 
+bool TButton::DialogKey(WPARAM key) {
+  if (key == VK_RETURN || (key == VK_ESCAPE && cancel_ && CanFocus())) {
+    Click();
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- TBitBtn
+
+namespace {
+// The face of a bit button, in design pixels: the glyph's square, the gap between glyph
+// and caption, the focus frame's distance from the edge.
+constexpr int kGlyphSide = 18;
+constexpr int kGlyphSpacing = 4;
+constexpr int kFocusInset = 4;
+// The cancel cross: its distance from the glyph's edge and its stroke, never thinner
+// than kMinCrossStroke device pixels.
+constexpr int kCrossInset = 3;
+constexpr int kCrossStroke = 3;
+constexpr int kMinCrossStroke = 2;
+constexpr COLORREF kCrossColour = RGB(200, 0, 0);
+// The classic pushed look: the content moves right and down by a device pixel, the
+// caption's box down by two.
+constexpr int kPushedShift = 1;
+constexpr int kPushedTextShift = 2;
+}  // namespace
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
 
@@ -163,10 +167,10 @@ LRESULT TBitBtn::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void TBitBtn::DrawCancelGlyph(HDC dc, const RECT& box, bool enabled) const {
   // The stock cancel mark: a red cross, grey when the button is disabled.
-  const COLORREF colour = enabled ? RGB(200, 0, 0) : GetSysColor(COLOR_GRAYTEXT);
-  const int inset = Scale(3);
-  UniquePen pen(CreatePen(PS_SOLID, std::max(2, Scale(3)), colour));
-  ScopedSelect select(dc, pen.get());
+  const COLORREF colour = enabled ? kCrossColour : GetSysColor(COLOR_GRAYTEXT);
+  const int inset = Scale(kCrossInset);
+  UniquePen pen(CreatePen(PS_SOLID, std::max(kMinCrossStroke, Scale(kCrossStroke)), colour));
+  UniqueSelection select = SelectScoped(dc, pen.get());
   MoveToEx(dc, box.left + inset, box.top + inset, nullptr);
   LineTo(dc, box.right - inset, box.bottom - inset);
   MoveToEx(dc, box.right - inset, box.top + inset, nullptr);
@@ -180,8 +184,8 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
   const bool disabled = (dis->itemState & ODS_DISABLED) != 0;
   const bool focused = (dis->itemState & ODS_FOCUS) != 0;
 
-  ScopedTheme theme(Handle(), L"BUTTON");
-  if (theme.get()) {
+  UniqueTheme theme = OpenTheme(Handle(), L"BUTTON");
+  if (theme) {
     int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : hot_ ? PBS_HOT
                 : focused ? PBS_DEFAULTED : PBS_NORMAL;
     if (IsThemeBackgroundPartiallyTransparent(theme.get(), BP_PUSHBUTTON, state)) {
@@ -193,33 +197,33 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
     DrawFrameControl(dc, &rc, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
   }
 
-  ScopedSelect font(dc, FontHandle());
+  UniqueSelection font = SelectScoped(dc, FontHandle());
   const std::wstring& text = Caption();
   RECT textRect{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  const int glyph = Scale(18);
-  const int spacing = Scale(4);
+  const int glyph = Scale(kGlyphSide);
+  const int spacing = Scale(kGlyphSpacing);
   const int contentWidth = glyph + spacing + (textRect.right - textRect.left);
   int x = rc.left + ((rc.right - rc.left) - contentWidth) / 2;
   int yMid = (rc.top + rc.bottom) / 2;
   if (pressed) {
-    x += 1;
-    yMid += 1;
+    x += kPushedShift;
+    yMid += kPushedShift;
   }
   if (cancel_) {
     RECT g{x, yMid - glyph / 2, x + glyph, yMid - glyph / 2 + glyph};
     DrawCancelGlyph(dc, g, !disabled);
   }
   RECT t{x + glyph + spacing, rc.top, rc.right, rc.bottom};
-  if (pressed) t.top += 2;
+  if (pressed) t.top += kPushedTextShift;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t,
             DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   if (focused && !(dis->itemState & ODS_NOFOCUSRECT)) {
     RECT f = rc;
-    InflateRect(&f, -Scale(4), -Scale(4));
+    InflateRect(&f, -Scale(kFocusInset), -Scale(kFocusInset));
     DrawFocusRect(dc, &f);
   }
   return true;
@@ -347,19 +351,10 @@ constexpr UINT_PTR kTimerId = 1;
 }  // namespace
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExW(GetModuleHandleW(nullptr), kTimerClass, &wc)) {
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kTimerClass;
-    RegisterClassExW(&wc);
-  }
+  RegisterWindowClass(kTimerClass, WndProc);
   window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                GetModuleHandleW(nullptr), nullptr));
+                                GetModuleHandleW(nullptr), this));
   if (!window_) throw rtl::Exception(L"cannot create a timer window");
-  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TTimer::~TTimer() {
@@ -417,8 +412,8 @@ void TTimer::Loaded() {
 void TTimer::Tick() { FireEvent(OnTimer, this); }
 
 LRESULT CALLBACK TTimer::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  TTimer* self = WindowObject<TTimer>(hwnd, msg, lp);
   if (msg == WM_TIMER && wp == kTimerId) {
-    auto* self = reinterpret_cast<TTimer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     // A tick already queued when the timer was stopped must not run.
     if (self && self->enabled_) self->Tick();
     return 0;

@@ -11,7 +11,7 @@ namespace vcl {
 // right edge. Empty captions measure as one blank.
 class TLabel : public TControl {
  public:
-  enum class TAlignment { LeftJustify, RightJustify, Center };
+  enum class TAlignment { LeftJustify, RightJustify };
   explicit TLabel(TComponent* owner);
   TAlignment Alignment() const { return alignment_; }
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
@@ -36,6 +36,8 @@ class TButton : public TControl {
   bool Cancel() const { return cancel_; }
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool OnCommand(WORD code) override;
+  // Enter clicks the focused button; Esc the cancel button while it can take the focus.
+  bool DialogKey(WPARAM key) override;
 
  protected:
   HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
@@ -124,8 +126,5 @@ class TXPManifest : public TComponent {
  public:
   using TComponent::TComponent;
 };
-
-// The background brush of forms and controls (clBtnFace).
-HBRUSH ButtonFaceBrush();
 
 }  // namespace vcl

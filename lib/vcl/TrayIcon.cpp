@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "lib/rtl/SysUtils.h"
-#include "lib/vcl/Application.h"
-#include "lib/vcl/Forms.h"
+#include "lib/vcl/WindowClass.h"
 
 namespace vcl {
 
@@ -73,18 +72,6 @@ void AllowTaskbarCreated(HWND hwnd) {
   filter(hwnd, TCoolTrayIcon::TaskbarCreatedMessage(), 1 /* MSGFLT_ALLOW */, nullptr);
 }
 
-void RegisterWindowClass(WNDPROC proc) {
-  static const bool registered = [proc] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = proc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = kWindowClass;
-    return ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  if (!registered) throw rtl::Exception(L"cannot register the tray icon window class");
-}
-
 }  // namespace
 
 ShellNotifyFn& ShellNotifySeam() {
@@ -100,7 +87,7 @@ UINT TCoolTrayIcon::TaskbarCreatedMessage() {
 }
 
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
-  RegisterWindowClass(&TCoolTrayIcon::WndProc);
+  RegisterWindowClass(kWindowClass, &TCoolTrayIcon::WndProc);
   // Top-level (not message-only): TaskbarCreated is broadcast to top-level windows only.
   // Never shown; the tool-window style keeps it off the taskbar all the same.
   HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0,
@@ -109,10 +96,12 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   window_.reset(hwnd);
   AllowTaskbarCreated(hwnd);
 
-  std::weak_ptr<int> alive = alive_;
-  Application()->AddMinimizeListener([this, alive] {
-    if (!alive.expired()) ApplicationMinimized();
-  });
+  if (TApplicationHost* host = ApplicationHost()) {
+    std::weak_ptr<int> alive = alive_;
+    host->AddMinimizeListener([this, alive] {
+      if (!alive.expired()) ApplicationMinimized();
+    });
+  }
 }
 
 TCoolTrayIcon::~TCoolTrayIcon() {
@@ -127,8 +116,8 @@ TCoolTrayIcon::~TCoolTrayIcon() {
 
 HWND TCoolTrayIcon::MainWindow() const {
   if (mainWindow_) return mainWindow_;
-  TForm* form = Application()->MainForm();
-  return form ? form->Handle() : nullptr;
+  TApplicationHost* host = ApplicationHost();
+  return host ? host->MainWindow() : nullptr;
 }
 
 void TCoolTrayIcon::SetIcon(HICON icon) {
@@ -239,14 +228,14 @@ bool TCoolTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstrin
 }
 
 void TCoolTrayIcon::ShowMainForm() {
-  TApplication* app = Application();
+  TApplicationHost* app = ApplicationHost();
   // Restoring shows the application window again, and with it the taskbar button.
-  if (app->IsMinimized()) app->Restore();
+  if (app && app->IsMinimized()) app->Restore();
   if (HWND main = MainWindow()) {
     if (::IsIconic(main)) ::ShowWindow(main, SW_RESTORE);
     ::ShowWindow(main, SW_SHOW);
   }
-  app->BringToFront();
+  if (app) app->BringToFront();
   // The application brings its main form forward; a window of our own needs asking.
   if (mainWindow_ && ::IsWindowVisible(mainWindow_)) ::SetForegroundWindow(mainWindow_);
 }
@@ -254,8 +243,8 @@ void TCoolTrayIcon::ShowMainForm() {
 void TCoolTrayIcon::ApplicationMinimized() {
   if (!minimizeToTray_) return;
   if (HWND main = MainWindow()) ::ShowWindow(main, SW_HIDE);
-  HWND app = Application()->Handle();
-  if (app) ::ShowWindow(app, SW_HIDE);  // takes the taskbar button away
+  TApplicationHost* host = ApplicationHost();
+  if (HWND app = host ? host->Handle() : nullptr) ::ShowWindow(app, SW_HIDE);  // no taskbar button
   SetIconVisible(true);
 }
 
@@ -297,11 +286,7 @@ bool TCoolTrayIcon::SetEvent(const std::wstring& name, TNotifyEvent handler) {
 }
 
 LRESULT CALLBACK TCoolTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TCoolTrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  TCoolTrayIcon* self = WindowObject<TCoolTrayIcon>(hwnd, msg, lp);
   if (self && (msg == kCallbackMessage || msg == TaskbarCreatedMessage() || msg == WM_ENDSESSION)) {
     LRESULT result = 0;
     // Nothing may leave a window procedure: FireEvent hands errors to the application.

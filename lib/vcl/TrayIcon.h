@@ -28,8 +28,8 @@ class TCoolTrayIcon : public TComponent {
   // The message the shell sends to CallbackWindow() for mouse events on the icon.
   static constexpr UINT kCallbackMessage = WM_APP + 0x54;
 
-  // Attaches itself to the application (minimise to tray) and makes its hidden
-  // callback window. Raises rtl::Exception when the window cannot be made.
+  // Attaches itself to the application in force (minimise to tray) and makes its
+  // hidden callback window. Raises rtl::Exception when the window cannot be made.
   explicit TCoolTrayIcon(TComponent* owner);
   // Takes the icon out of the notification area.
   ~TCoolTrayIcon() override;

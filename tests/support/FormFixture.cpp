@@ -65,8 +65,7 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
   app->Initialize();
   app->SetTitle(L"Тишанник");
   app->ResetTerminated();
-  form = vcl::Create<TForm1>(app);
-  form->CreateFromResource(L"TFORM1");
+  form = app->CreateForm<TForm1>(L"TFORM1");
   ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
   Pump();
 }

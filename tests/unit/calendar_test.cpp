@@ -377,6 +377,16 @@ TEST_F(CalendarFixture, IsATabStopThatWantsTheArrowKeys) {
   EXPECT_FALSE(GetWindowLongPtrW(calendar.Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
 }
 
+// The parent finds the calendar by its window (reflected messages, the focused control);
+// another window is never taken for a control, whatever its user data holds.
+TEST_F(CalendarFixture, ItsWindowLeadsBackToItAndNoOtherWindowDoes) {
+  TCalendar& calendar = Make({2025, 9, 15}, 1, true);
+  EXPECT_EQ(vcl::TControl::FromHandle(calendar.Handle()), &calendar);
+  SetWindowLongPtrW(host_->Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&calendar));
+  EXPECT_EQ(vcl::TControl::FromHandle(host_->Handle()), nullptr);
+  EXPECT_EQ(vcl::TControl::FromHandle(nullptr), nullptr);
+}
+
 // --- Drawing --------------------------------------------------------------------------------
 
 TEST_F(CalendarFixture, MarksTheSelectedDayAndOnlyThat) {

@@ -20,8 +20,7 @@ class TSmallForm : public vcl::TForm {
   void Button1Click(vcl::TObject*) { ++clicks; }
 
   std::vector<Field> PublishedFields() override {
-    return {{L"Label1", L"TLabel", reinterpret_cast<vcl::TComponent**>(&Label1)},
-            {L"Button1", L"TButton", reinterpret_cast<vcl::TComponent**>(&Button1)}};
+    return {{L"Label1", Label1}, {L"Button1", Button1}};
   }
   vcl::TNotifyEvent FindMethod(const std::wstring& name) override {
     if (name == L"Button1Click") return vcl::Method(this, &TSmallForm::Button1Click);
@@ -105,7 +104,7 @@ TEST(FormReader, ADescriptionThatCannotBeReadNamesTheLine) {
       {"missing field component", Replace(good, L"object Label1: TLabel", L"object Label9: TLabel"),
        L"Form description, line 1: no component for the field Label1"},
       {"field of another class", Replace(good, L"Button1: TButton", L"Button1: TLabel"),
-       L"Form description, line 14: the field Button1 is a TButton, not a TLabel"},
+       L"Form description, line 14: the field Button1 cannot hold a TLabel"},
   };
   for (const BadRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -116,6 +115,48 @@ TEST(FormReader, ADescriptionThatCannotBeReadNamesTheLine) {
     } catch (const vcl::EFormError& e) {
       EXPECT_EQ(e.Message(), row.message);
     }
+  }
+}
+
+// Each field takes a component of its own type or one derived from it; any other kind
+// is refused by name and line, and the field stays empty.
+TEST(FormReader, FieldsTakeOnlyComponentsOfTheirType) {
+  struct Row {
+    const char* name;
+    const wchar_t* label;   // the class given to Label1 in the description
+    const wchar_t* button;  // ... and to Button1
+    const wchar_t* message; // null: read without error
+  };
+  const Row rows[] = {
+      {"own types", L"TLabel", L"TButton", nullptr},
+      {"derived type", L"TLabel", L"TBitBtn", nullptr},
+      {"another control", L"TButton", L"TButton",
+       L"Form description, line 2: the field Label1 cannot hold a TButton"},
+      {"another kind of button", L"TLabel", L"TRadioButton",
+       L"Form description, line 4: the field Button1 cannot hold a TRadioButton"},
+      {"no control at all", L"TLabel", L"TTimer",
+       L"Form description, line 4: the field Button1 cannot hold a TTimer"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::wstring text = std::wstring(L"object Small: TSmallForm\n") +
+                              L"  object Label1: " + row.label + L"\n  end\n" +
+                              L"  object Button1: " + row.button + L"\n  end\n" + L"end\n";
+    TSmallForm form(nullptr);
+    if (!row.message) {
+      vcl::ReadForm(form, text);
+      ASSERT_NE(form.Button1, nullptr);
+      EXPECT_EQ(form.Button1->ControlId(), 2);
+      EXPECT_EQ(form.Button1->Name(), L"Button1");
+      continue;
+    }
+    try {
+      vcl::ReadForm(form, text);
+      ADD_FAILURE() << "read without error";
+    } catch (const vcl::EFormError& e) {
+      EXPECT_EQ(e.Message(), row.message);
+    }
+    EXPECT_EQ(form.Button1, nullptr);
   }
 }
 

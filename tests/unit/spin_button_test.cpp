@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/rtl/SysUtils.h"
+#include "lib/vcl/SpinGlyphs.h"
 #include "support/HostWindow.h"
 
 using vcl::TSpinButton;
@@ -14,30 +17,9 @@ using Half = TSpinButton::THalf;
 
 namespace {
 
-// The glyphs as the form description carries them (resources/spin_glyphs.txt).
-const char kUpGlyphHex[] =
-    "424D0E01000000000000360000002800000009000000060000000100200000000000D8000000000000000000"
-    "0000000000000000000000808000008080000080800000808000008080000080800000808000008080000080"
-    "8000008080000000000000000000000000000000000000000000000000000000000000808000008080000080"
-    "8000000000000000000000000000000000000000000000808000008080000080800000808000008080000000"
-    "0000000000000000000000808000008080000080800000808000008080000080800000808000000000000080"
-    "8000008080000080800000808000008080000080800000808000008080000080800000808000008080000080"
-    "800000808000";
-const char kDownGlyphHex[] =
-    "424D0E01000000000000360000002800000009000000060000000100200000000000D8000000000000000000"
-    "0000000000000000000000808000008080000080800000808000008080000080800000808000008080000080"
-    "8000008080000080800000808000008080000000000000808000008080000080800000808000008080000080"
-    "8000008080000000000000000000000000000080800000808000008080000080800000808000000000000000"
-    "0000000000000000000000000000008080000080800000808000000000000000000000000000000000000000"
-    "0000000000000000000000808000008080000080800000808000008080000080800000808000008080000080"
-    "800000808000";
-
-std::vector<std::uint8_t> FromHex(const std::string& hex) {
-  std::vector<std::uint8_t> bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
+template <std::size_t N>
+std::vector<std::uint8_t> Bytes(const std::uint8_t (&data)[N]) {
+  return std::vector<std::uint8_t>(data, data + N);
 }
 
 // Where the host window sits on the screen, so that the real pointer can be put where
@@ -355,9 +337,9 @@ TEST_F(SpinFixture, DrawsTheGlyphsWithTheOliveTransparent) {
   // The glyphs of the form description replace the built-in ones; here swapped.
   vcl::TPropValue data;
   data.kind = vcl::TPropValue::Kind::Binary;
-  data.bytes = FromHex(kDownGlyphHex);
+  data.bytes = Bytes(vcl::kSpinDownGlyph);
   EXPECT_TRUE(spin_->SetProperty(L"UpGlyph.Data", data));
-  data.bytes = FromHex(kUpGlyphHex);
+  data.bytes = Bytes(vcl::kSpinUpGlyph);
   EXPECT_TRUE(spin_->SetProperty(L"DownGlyph.Data", data));
   const RenderedPixels swapped = RenderClient(spin_->Handle());
   EXPECT_EQ(swapped.Count(kOlive, RECT{0, 0, p.width, p.height}), 0);
@@ -402,7 +384,7 @@ class SpinBadGlyph : public SpinFixture, public ::testing::WithParamInterface<Ba
 
 TEST_P(SpinBadGlyph, IsRefusedAndTheOldGlyphStays) {
   const BadGlyph& c = GetParam();
-  std::vector<std::uint8_t> bytes = FromHex(kDownGlyphHex);
+  std::vector<std::uint8_t> bytes = Bytes(vcl::kSpinDownGlyph);
   if (c.at == std::string::npos) {
     bytes.resize(c.value);
   } else {
@@ -431,6 +413,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadGlyph{"PixelsBeyondTheEnd", 10, 0xFFFFFFF0u, 4},
                       BadGlyph{"PixelsInsideTheHeader", 10, 20, 4}),
     [](const ::testing::TestParamInfo<BadGlyph>& info) { return info.param.name; });
+
+// The program's form description carries the same glyphs for its three spin buttons:
+// tools/make_glyphs.py writes both, and a hand edit of either shows here.
+TEST(SpinGlyphData, TheFormDescriptionCarriesTheGlyphsOfTheDataFile) {
+  HRSRC res = FindResourceW(nullptr, L"TFORM1", RT_RCDATA);
+  ASSERT_NE(res, nullptr);
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(nullptr, res))),
+                         SizeofResource(nullptr, res));
+  const std::pair<std::string, std::vector<std::uint8_t>> kinds[] = {
+      {"UpGlyph.Data = {", Bytes(vcl::kSpinUpGlyph)},
+      {"DownGlyph.Data = {", Bytes(vcl::kSpinDownGlyph)}};
+  for (const auto& [key, glyph] : kinds) {
+    int blocks = 0;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      std::vector<std::uint8_t> bytes;
+      std::string digits;
+      for (std::size_t i = at + key.size(); i < text.size() && text[i] != '}'; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) continue;
+        digits += text[i];
+        if (digits.size() == 2) {
+          bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits, nullptr, 16)));
+          digits.clear();
+        }
+      }
+      EXPECT_EQ(bytes, glyph) << key << " block " << blocks + 1;
+      ++blocks;
+    }
+    EXPECT_EQ(blocks, 3) << key;
+  }
+}
 
 TEST_F(SpinFixture, GlyphDataMustBeBinary) {
   vcl::TPropValue text;

@@ -1,6 +1,8 @@
-// The component kinds that form descriptions may name.
+#include "lib/vcl/ComponentRegistry.h"
+
+#include <map>
+
 #include "lib/vcl/Calendar.h"
-#include "lib/vcl/FormReader.h"
 #include "lib/vcl/SpinButton.h"
 #include "lib/vcl/StdCtrls.h"
 #include "lib/vcl/TrayIcon.h"
@@ -12,7 +14,11 @@ template <typename T>
 void Register(const wchar_t* name) {
   RegisterComponentClass(name, [](TComponent* owner) -> TComponent* { return Create<T>(owner); });
 }
-}  // namespace
+
+std::map<std::wstring, ComponentFactory>& Registry() {
+  static std::map<std::wstring, ComponentFactory> registry;
+  return registry;
+}
 
 void RegisterStandardComponentClasses() {
   static const bool done = [] {
@@ -29,6 +35,17 @@ void RegisterStandardComponentClasses() {
     return true;
   }();
   (void)done;
+}
+}  // namespace
+
+void RegisterComponentClass(const std::wstring& className, ComponentFactory factory) {
+  Registry()[className] = std::move(factory);
+}
+
+const ComponentFactory* FindComponentClass(const std::wstring& className) {
+  RegisterStandardComponentClasses();
+  auto it = Registry().find(className);
+  return it == Registry().end() ? nullptr : &it->second;
 }
 
 }  // namespace vcl
