@@ -190,7 +190,8 @@ void Arm() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   const int target = now.wHour * 60 + now.wMinute + kLeadMinutes;
-  if (target >= 24 * 60) Fail("the target would fall on the next day (the script waits past midnight)");
+  if (target >= 24 * 60)
+    Fail("the target would fall on the next day (the script waits past midnight)");
   while (Number(Text(ids::lbl_minut)) != target % 60) StepUp(ids::SpinButton2, ids::lbl_minut);
   while (Number(Text(ids::lbl_hour)) != target / 60) StepUp(ids::SpinButton3, ids::lbl_hour);
   HWND button = Control(ids::btn_doit);
@@ -240,7 +241,8 @@ HWND ShownTooltip() {
 // shows, and takes the corner of the taskbar with the icon and the tooltip.
 void PhotographTray() {
   ::PostMessageW(g_main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  if (!WaitFor([] { return !::IsWindowVisible(g_main); }, 10000)) Fail("minimising did not hide the window");
+  if (!WaitFor([] { return !::IsWindowVisible(g_main); }, 10000))
+    Fail("minimising did not hide the window");
   HWND taskbar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
   if (!taskbar) Fail("no taskbar on the desktop");
   // Wine 8 draws the tray's icons into the taskbar itself, one square cell each from the
