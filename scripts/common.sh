@@ -175,8 +175,27 @@ start_xvfb() {
   return 1
 }
 
-# A booted prefix with Windows-like font metrics and a desktop that has a taskbar
-# and a notification area (the tray icon needs one).
+# Wine draws the title-bar buttons as characters of its own Marlett font ("0", "1", "r"
+# are minimise, maximise, close). Debian's Wine 8 keeps its own fonts in
+# /usr/share/wine/fonts but looks for them elsewhere, and fontconfig does not list that
+# folder: a new prefix has no Marlett, the font mapper stands Liberation Mono in for it,
+# and the buttons show the letters "0 1 r". The prefix's own font folder, which Wine
+# reads first, gets the file (only this one: other fonts would change the metrics the
+# tests measure). Done on every call, so older prefixes get it too.
+WINE_MARLETT=/usr/share/wine/fonts/marlett.ttf
+install_marlett() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] && return 0
+  if [ ! -f "$WINE_MARLETT" ]; then
+    say "warning: no $WINE_MARLETT (Debian package fonts-wine): title-bar buttons show as letters"
+    return 0
+  fi
+  mkdir -p "$fonts"
+  cp "$WINE_MARLETT" "$fonts/marlett.ttf"
+}
+
+# A booted prefix with Windows-like font metrics, Wine's title-bar glyphs and a desktop
+# that has a taskbar and a notification area (the tray icon needs one).
 prepare_wineprefix() {
   local stamp="$WINEPREFIX/.tish-ready"
   write_wine_launcher
@@ -193,6 +212,7 @@ prepare_wineprefix() {
     wineserver -w
     touch "$stamp"
   fi
+  install_marlett
 }
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
