@@ -14,12 +14,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "lib/vcl/Handles.h"
 #include "tests/support/ControlIds.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr int kLeadMinutes = 4;    // the target lies this many whole minutes ah
 constexpr int kPaintWaitMs = 150;  // for the program to paint what it has just changed
 constexpr int kTries = 20;
 
+ProgramDriver g_program;
 HWND g_main = nullptr;
 std::wstring g_folder;
 
@@ -41,57 +43,13 @@ void Say(const std::string& line) {
   std::exit(1);
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs) {
-  const DWORD start = ::GetTickCount();
-  while (!condition()) {
-    if (static_cast<int>(::GetTickCount() - start) > timeoutMs) return false;
-    ::Sleep(10);
-  }
-  return true;
+std::wstring Text(int id) { return g_program.Text(id); }
+bool Visible(int id) { return g_program.Visible(id); }
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  return ProgramDriver::WaitFor(condition, timeoutMs, 10);
 }
-
-HWND Control(int id) {
-  HWND hwnd = ::GetDlgItem(g_main, id);
-  if (!hwnd) hwnd = ::GetDlgItem(::GetDlgItem(g_main, ids::GroupBox1), id);
-  return hwnd;
-}
-
-std::wstring Text(int id) {
-  wchar_t buffer[256] = {};
-  DWORD_PTR copied = 0;
-  ::SendMessageTimeoutW(Control(id), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer),
-                        SMTO_ABORTIFHUNG, 5000, &copied);
-  return buffer;
-}
-
-int Number(const std::wstring& text) {
-  if (text.empty() || text.size() > 9) return -1;
-  for (wchar_t c : text) {
-    if (!std::iswdigit(c)) return -1;
-  }
-  return std::stoi(text);
-}
-
-bool Visible(int id) { return ::IsWindowVisible(Control(id)) != FALSE; }
-
-void Click(HWND hwnd, int x, int y) {
-  const LPARAM at = MAKELPARAM(x, y);
-  ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
-}
-
-// The real pointer, moved until Wine agrees (its first move in a process can be undone by
-// a late pointer event).
 void MovePointer(int x, int y) {
-  for (int i = 0; i < 50; ++i) {
-    ::SetCursorPos(x, y);
-    ::Sleep(20);
-    POINT at{};
-    if (::GetCursorPos(&at) && at.x == x && at.y == y) return;
-  }
-  Fail("the pointer does not move");
+  if (!ProgramDriver::MovePointer(x, y)) Fail("the pointer does not move");
 }
 
 // The screen's pixels inside `area` as a 24-bit BMP file.
@@ -99,7 +57,7 @@ void Photograph(const RECT& area, const wchar_t* name) {
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
   if (width <= 0 || height <= 0) Fail("nothing to photograph");
-  vcl::ScopedGetDC screen(nullptr);
+  const vcl::UniqueWindowDC screen = vcl::GetDCScoped(nullptr);
   vcl::UniqueMemDC memory(::CreateCompatibleDC(screen.get()));
   vcl::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
   if (!screen.get() || !memory || !bitmap) Fail("no device context for the picture");
@@ -114,7 +72,7 @@ void Photograph(const RECT& area, const wchar_t* name) {
   header.biSizeImage = stride * static_cast<DWORD>(height);
   std::vector<BYTE> pixels(header.biSizeImage);
   {
-    vcl::ScopedSelect select(memory.get(), bitmap.get());
+    const vcl::UniqueSelection select = vcl::SelectScoped(memory.get(), bitmap.get());
     if (!::BitBlt(memory.get(), 0, 0, width, height, screen.get(), area.left, area.top,
                   SRCCOPY | CAPTUREBLT))
       Fail("cannot copy the screen");
@@ -175,16 +133,6 @@ void PhotographSetUp() {
   Fail("the colon never held still for a picture");
 }
 
-// One click on the upper half of a spin button, then the wait until its label stepped.
-void StepUp(int spin, int label) {
-  HWND hwnd = Control(spin);
-  RECT rc{};
-  ::GetClientRect(hwnd, &rc);
-  const std::wstring before = Text(label);
-  Click(hwnd, rc.right / 2, rc.bottom / 4);
-  if (!WaitFor([&] { return Text(label) != before; }, 10000)) Fail("a picker did not step");
-}
-
 // Steps the pickers to a whole minute kLeadMinutes ahead and presses the main button.
 void Arm() {
   SYSTEMTIME now{};
@@ -192,16 +140,17 @@ void Arm() {
   const int target = now.wHour * 60 + now.wMinute + kLeadMinutes;
   if (target >= 24 * 60)
     Fail("the target would fall on the next day (the script waits past midnight)");
-  while (Number(Text(ids::lbl_minut)) != target % 60) StepUp(ids::SpinButton2, ids::lbl_minut);
-  while (Number(Text(ids::lbl_hour)) != target / 60) StepUp(ids::SpinButton3, ids::lbl_hour);
-  HWND button = Control(ids::btn_doit);
-  RECT rc{};
-  ::GetClientRect(button, &rc);
-  Click(button, rc.right / 2, rc.bottom / 2);
-  if (!WaitFor([] { return Visible(ids::BitBtn_canc) && Number(Text(ids::lbl_ostvr)) > 0; },
-               10000))
+  if (!g_program.StepTo(ids::SpinButton2, ids::lbl_minut, target % 60, 60) ||
+      !g_program.StepTo(ids::SpinButton3, ids::lbl_hour, target / 60, 24))
+    Fail("a picker did not step");
+  g_program.Click(ids::btn_doit);
+  if (!WaitFor(
+          [] {
+            return Visible(ids::BitBtn_canc) && ProgramDriver::Number(Text(ids::lbl_ostvr)) > 0;
+          },
+          10000))
     Fail("pressing the button did not start the countdown");
-  Say("armed: " + std::to_string(Number(Text(ids::lbl_ostvr))) + " s ahead");
+  Say("armed: " + std::to_string(ProgramDriver::Number(Text(ids::lbl_ostvr))) + " s ahead");
 }
 
 // The countdown view, taken right after a tick and kept if no tick came in between.
@@ -286,16 +235,6 @@ void PhotographTray() {
   Fail("the icon's tooltip did not show");
 }
 
-BOOL CALLBACK FindForm(HWND hwnd, LPARAM) {
-  wchar_t cls[32] = {};
-  ::GetClassNameW(hwnd, cls, 32);
-  if (std::wstring(cls) == L"TForm1") {
-    g_main = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 int main() {
@@ -308,16 +247,10 @@ int main() {
   g_folder = g_folder.substr(0, g_folder.find_last_of(L'\\')) + L"\\screenshots";
   if (!::CreateDirectoryW(g_folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
     Fail("cannot create the folder for the pictures");
-  if (!WaitFor(
-          [] {
-            ::EnumWindows(FindForm, 0);
-            return g_main && ::IsWindowVisible(g_main);
-          },
-          60000))
-    Fail("the program's window did not appear");
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(g_main, &pid);
-  vcl::UniqueKernelHandle program(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!g_program.Attach(L"TForm1", 60000) ||
+      !WaitFor([] { return ::IsWindowVisible(g_program.MainWindow()) != FALSE; }, 60000))
+    Fail("the program's window did not appear: " + g_program.Problem());
+  g_main = g_program.MainWindow();
   // Keep the pointer off the window: it would light up what it rests on.
   MovePointer(2, 2);
   if (!Visible(ids::btn_doit)) Fail("the program did not start in the set-up view");
@@ -327,8 +260,7 @@ int main() {
   PhotographTray();
   // Closing ends the program at once and drops the countdown.
   ::PostMessageW(g_main, WM_CLOSE, 0, 0);
-  if (!program || ::WaitForSingleObject(program.get(), 10000) != WAIT_OBJECT_0)
-    Fail("the program did not end when closed");
+  if (g_program.WaitExit(10000) == STILL_ACTIVE) Fail("the program did not end when closed");
   Say("done");
   return 0;
 }
