@@ -17,10 +17,7 @@ const char kWindowsNt[] = "Windows NT";
 using SetSuspendStateFn = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
 
 BOOLEAN CallSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled) {
-  // System folder only: a powrprof.dll planted next to the program or in the current
-  // folder must never be loaded.
-  vcl::UniqueModule powrprof(
-      ::LoadLibraryExW(L"powrprof.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  vcl::UniqueModule powrprof = LoadSystemLibrary(L"powrprof.dll");
   if (!powrprof) return FALSE;
   auto fn = reinterpret_cast<SetSuspendStateFn>(
       reinterpret_cast<void*>(::GetProcAddress(powrprof.get(), "SetSuspendState")));
@@ -73,6 +70,21 @@ bool EnableShutdownPrivilege() {
 }
 
 }  // namespace
+
+vcl::UniqueModule LoadSystemLibrary(const wchar_t* name) {
+  vcl::UniqueModule module(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  // Windows Vista and 7 know the flag only with update KB2533623 and refuse it otherwise:
+  // then the full path into the system folder, never a bare name that the search path
+  // would resolve.
+  if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return module;
+    const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+    module.reset(::LoadLibraryExW(path.c_str(), nullptr, 0));
+  }
+  return module;
+}
 
 PowerApi SystemPowerApi() {
   PowerApi api;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "lib/vcl/Handles.h"
+
 // Action codes passed to PerformPowerAction.
 constexpr int kActionPowerOff = 1;
 constexpr int kActionRestart = 2;
@@ -30,6 +32,10 @@ struct PowerApi {
       setSuspendState;
   std::function<BOOL(HANDLE handle)> closeHandle;
 };
+
+// A DLL from the system folder only: one planted next to the program or in the current
+// folder must never be loaded. Null when it cannot be had.
+vcl::UniqueModule LoadSystemLibrary(const wchar_t* name);
 
 // The table in force. Tests assign their own functions and restore it afterwards.
 PowerApi& PowerSeam();

@@ -383,4 +383,26 @@ TEST(PowerActionSystem, RealPrivilegeStepSucceedsAndRequestsNothing) {
   EXPECT_EQ(vcl::LiveHandleCount(), handlesBefore);
 }
 
+// The fallback to SetSuspendState loads its DLL from the system folder and nowhere else.
+TEST(PowerActionSystem, SystemLibrariesComeFromTheSystemFolderOnly) {
+  vcl::UniqueModule powrprof = LoadSystemLibrary(L"powrprof.dll");
+  ASSERT_TRUE(powrprof);
+  wchar_t loaded[MAX_PATH] = {};
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(powrprof.get(), loaded, MAX_PATH), 0u);
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  EXPECT_EQ(_wcsnicmp(loaded, system, wcslen(system)), 0) << "loaded from elsewhere";
+
+  // A DLL beside the program (this test program's own folder) is not taken: the test
+  // plants a copy of a system DLL there under a name the system folder lacks.
+  wchar_t self[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring planted(self);
+  planted = planted.substr(0, planted.find_last_of(L'\\') + 1) + L"tish_planted.dll";
+  ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), planted.c_str(),
+                        FALSE));
+  EXPECT_FALSE(LoadSystemLibrary(L"tish_planted.dll"));
+  DeleteFileW(planted.c_str());
+}
+
 }  // namespace
