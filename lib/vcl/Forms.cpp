@@ -156,6 +156,13 @@ void TForm::Show() {
   UpdateWindow(Handle());
 }
 
+void TForm::SetActiveControl(TControl* control) {
+  activeControl_ = control;
+  if (!control || !control->Handle()) return;
+  lastFocus_ = control->Handle();
+  if (Handle() && GetActiveWindow() == Handle() && control->CanFocus()) control->SetFocus();
+}
+
 void TForm::RestoreTopmost() {
   if (stayOnTop_ && Handle()) {
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -176,7 +183,12 @@ bool TForm::PreTranslateMessage(MSG& msg) {
     return true;
   }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
-    if (TControl* focused = FromHandle(GetFocus())) focused->DialogKey(VK_RETURN);
+    // One press per stroke: a held key repeats (bit 30, the key was already down), and
+    // the repeats must not press the button that the first stroke brought the focus to.
+    const bool repeated = (msg.lParam & (1 << 30)) != 0;
+    if (!repeated) {
+      if (TControl* focused = FromHandle(GetFocus())) focused->DialogKey(VK_RETURN);
+    }
     return true;
   }
   return IsDialogMessageW(form, &msg) != FALSE;

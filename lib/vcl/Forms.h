@@ -22,6 +22,9 @@ class TForm : public TControl {
   bool PreTranslateMessage(MSG& msg);
 
   TControl* ActiveControl() const { return activeControl_; }
+  // Makes `control` the one with the focus: at once while the form is the active
+  // window, otherwise when the form is next activated.
+  void SetActiveControl(TControl* control);
   bool StayOnTop() const { return stayOnTop_; }
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
