@@ -29,35 +29,20 @@ probe=$(realpath "$probe")
 program=$(realpath "$program")
 shots=$(realpath "$shots")
 
+source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
 
-xvfb_pid=""
 stop_cell() {
   WINEPREFIX="$OWN_PREFIX" wineserver -k >/dev/null 2>&1 || true
   WINEPREFIX="$OWN_PREFIX" timeout 30 wineserver -w >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  xvfb_pid=""
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  XVFB_PID=""
 }
 cleanup() { stop_cell; own_prefix_end; }
 trap cleanup EXIT
-
-# An X server of the given size on a free display; sets DISPLAY.
-start_screen() {
-  local size=$1 n i
-  for n in $(seq 141 190); do
-    { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for i in $(seq 1 50); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-  done
-  echo "FAIL: could not start Xvfb" >&2
-  return 1
-}
 
 own_prefix_begin "$shots" placement
 failed=0
@@ -65,7 +50,7 @@ results=()
 for cell in "${cells[@]}"; do
   dpi=${cell%%:*}
   size=${cell#*:}
-  start_screen "$size"
+  start_xvfb "$size"
   # The density and the desktop are read when the prefix's server starts.
   timeout 60 "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1

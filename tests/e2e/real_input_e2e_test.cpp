@@ -6,24 +6,15 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 #include "tests/support/ControlIds.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {
 
-int SecondOfDay() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return (now.wHour * 60 + now.wMinute) * 60 + now.wSecond;
-}
-
-// Waits while the local time of day lies in [from, to) seconds: stepping the pickers
-// then would wrap into another day, which the calendar does not follow.
-void WaitOutsideOf(int from, int to) {
-  while (SecondOfDay() >= from && SecondOfDay() < to) Sleep(1000);
-}
+// A target three minutes ahead cannot be chosen from here on: its minute would fall
+// into the next day, which the calendar does not follow.
+constexpr int kLateEvening = 23 * 3600 + 56 * 60 + 30;
+constexpr int kMidnight = 24 * 3600;
 
 void SendMouse(DWORD flags) {
   INPUT input{};
@@ -63,19 +54,6 @@ bool FocusOn(const ProgramDriver& program, int id) {
                                 5000);
 }
 
-// Sets the minute picker three minutes ahead (the hour follows a wrap), so that the
-// main button arms a countdown of two to three minutes.
-void ChooseAFewMinutesAhead(const ProgramDriver& program) {
-  const std::int64_t startMinute = ProgramDriver::Number(program.Text(ids::lbl_minut));
-  ASSERT_GE(startMinute, 0);
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, true));
-  }
-  if (startMinute >= 57) {
-    ASSERT_TRUE(program.Step(ids::SpinButton3, ids::lbl_hour, true));
-  }
-}
-
 // The box owned by the application window, or null.
 HWND RefusalBox(const ProgramDriver& program) {
   return program.TopLevelWindow(L"#32770", program.ApplicationWindow());
@@ -87,12 +65,12 @@ HWND RefusalBox(const ProgramDriver& program) {
 // double click there lands on it as it appears. It must not cancel what the first armed;
 // a single click on it later cancels.
 TEST(RealInputEndToEnd, ADoubleClickArmsAndALaterClickCancels) {
-  WaitOutsideOf(23 * 3600 + 56 * 60 + 30, 24 * 3600);
+  ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight);
   TestedProgram program;
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ChooseAFewMinutesAhead(program);
-  if (HasFatalFailure()) return;
+  // The main button arms a countdown of two to three minutes.
+  ASSERT_TRUE(program.StepMinutesAhead(3));
   ASSERT_TRUE(PointerAt(main, 230, 292));
 
   // Two clicks 80 ms apart, press to press. A test starved between them for most of the
@@ -140,12 +118,12 @@ TEST(RealInputEndToEnd, ADoubleClickArmsAndALaterClickCancels) {
 // cancelling Enter arms again. The key held down after arming repeats, and the repeats
 // do not cancel.
 TEST(RealInputEndToEnd, EnterArmsAndCancelsInTurn) {
-  WaitOutsideOf(23 * 3600 + 56 * 60 + 30, 24 * 3600);
+  ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight);
   TestedProgram program;
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  ChooseAFewMinutesAhead(program);
-  if (HasFatalFailure()) return;
+  // The main button arms a countdown of two to three minutes.
+  ASSERT_TRUE(program.StepMinutesAhead(3));
   ASSERT_TRUE(FocusOn(program, ids::btn_doit));
 
   SendKey(VK_RETURN, false);
@@ -181,16 +159,11 @@ TEST(RealInputEndToEnd, EnterArmsAndCancelsInTurn) {
 // After the refusal box is closed with Enter, the focus is back on the main button:
 // Enter presses it again, and the box shows again.
 TEST(RealInputEndToEnd, AfterTheRefusalBoxEnterPressesTheMainButtonAgain) {
-  WaitOutsideOf(0, 2 * 60 + 10);
+  ProgramDriver::WaitOutsideOfDay(0, 2 * 60 + 10);
   TestedProgram program;
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  if (ProgramDriver::Number(program.Text(ids::lbl_minut)) >= 2) {
-    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, false));
-    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, false));
-  } else {
-    ASSERT_TRUE(program.Step(ids::SpinButton3, ids::lbl_hour, false));
-  }
+  ASSERT_TRUE(program.StepIntoThePast());
   ASSERT_TRUE(FocusOn(program, ids::btn_doit));
 
   for (int round = 0; round < 2; ++round) {
