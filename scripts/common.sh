@@ -155,13 +155,14 @@ configure_and_build() {
 
 # ---------------------------------------------------------------- X server and prefix
 
-# Start a private X server unless one is given; sets DISPLAY and XVFB_PID.
+# Start a private X server, of the size given (WIDTHxHEIGHT) or 1024x768; sets DISPLAY
+# and XVFB_PID.
 XVFB_PID=""
 start_xvfb() {
-  local n
+  local n size=${1:-1024x768}
   for n in $(seq 91 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 1 50); do

@@ -260,6 +260,11 @@ void TForm1::invert() {
   if (f->lbl_ostvr->Caption() != CancelledMark) f->tm_act->SetEnabled(!f->tm_act->Enabled());
 
   f->BitBtn_canc->SetVisible(!f->BitBtn_canc->Visible());
+
+  // The focus follows the view, onto the button that acts in it: hiding the focused
+  // button leaves the focus on the form, where Enter and Space do nothing.
+  f->SetActiveControl(f->BitBtn_canc->Visible() ? static_cast<vcl::TControl*>(f->BitBtn_canc)
+                                                : f->btn_doit);
 }
 
 void TForm1::BitBtn_cancClick(TObject*) {

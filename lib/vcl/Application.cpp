@@ -182,6 +182,8 @@ int TApplication::MessageBoxOwned(const std::wstring& text, const std::wstring& 
   HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
   const bool lift = form && mainForm_->StayOnTop() && IsWindowVisible(form);
   const bool enabled = form && IsWindowEnabled(form);
+  HWND focus = form ? GetFocus() : nullptr;
+  if (focus && !IsChild(form, focus)) focus = nullptr;
   if (lift) {
     SetWindowPos(form, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
@@ -191,6 +193,11 @@ int TApplication::MessageBoxOwned(const std::wstring& text, const std::wstring& 
   if (lift) {
     mainForm_->RestoreTopmost();
     SetActiveWindow(form);
+  }
+  // The focus goes back where it was. The form comes back to the front while still
+  // disabled, and a disabled window takes no focus, so its own activation could not.
+  if (focus && IsWindow(focus) && IsWindowVisible(focus) && IsWindowEnabled(focus)) {
+    ::SetFocus(focus);
   }
   return result;
 }

@@ -43,6 +43,16 @@ void SetDpiOverride(int dpi) { g_dpiOverride = dpi; }
 
 int Scale(int designPixels) { return MulDiv(designPixels, ScreenDpi(), 96); }
 
+InputTimingSeam SystemInputTiming() {
+  return {[] { return static_cast<std::uint64_t>(GetTickCount64()); },
+          [] { return static_cast<unsigned>(GetDoubleClickTime()); }};
+}
+
+InputTimingSeam& InputTiming() {
+  static InputTimingSeam seam = SystemInputTiming();
+  return seam;
+}
+
 HBRUSH ButtonFaceBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "lib/vcl/Classes.h"
@@ -15,6 +17,17 @@ namespace vcl {
 int ScreenDpi();
 void SetDpiOverride(int dpi);  // tests; 0 = the screen's
 int Scale(int designPixels);
+
+// When the user's presses come, as buttons see it: a millisecond tick that only ever runs
+// forward (GetTickCount64: moving the wall clock does not move it) and the system's
+// double-click time (GetDoubleClickTime, asked at each use: the user may change it).
+// Tests assign their own functions and restore the seam afterwards.
+struct InputTimingSeam {
+  std::function<std::uint64_t()> tickMs;
+  std::function<unsigned()> doubleClickMs;
+};
+InputTimingSeam& InputTiming();
+InputTimingSeam SystemInputTiming();
 
 // The background brush of forms and controls (clBtnFace).
 HBRUSH ButtonFaceBrush();

@@ -14,6 +14,36 @@ bool NoModifiers() {
 }
 }  // namespace
 
+RECT FitIntoWorkArea(const RECT& bounds, const RECT& workArea) {
+  // Per axis: back over the far edge first, then over the near edge, which wins.
+  const auto shift = [](LONG low, LONG high, LONG areaLow, LONG areaHigh) {
+    LONG by = 0;
+    if (high > areaHigh) by = areaHigh - high;
+    if (low + by < areaLow) by = areaLow - low;
+    return by;
+  };
+  RECT r = bounds;
+  OffsetRect(&r, shift(r.left, r.right, workArea.left, workArea.right),
+             shift(r.top, r.bottom, workArea.top, workArea.bottom));
+  return r;
+}
+
+WorkAreaFn& WorkAreaSeam() {
+  static WorkAreaFn fn = [](const RECT& bounds) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &info)) {
+      return info.rcWork;
+    }
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+      work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    return work;
+  };
+  return fn;
+}
+
 TForm::TForm(TComponent* owner) : TControl(owner) {}
 
 TApplicationHost* TForm::HostOfMainForm() const {
@@ -78,8 +108,12 @@ HWND TForm::CreateHandle(HWND, const RECT&) {
   DWORD exStyle = WS_EX_CONTROLPARENT | (stayOnTop_ ? WS_EX_TOPMOST : 0);
   RECT r{0, 0, Scale(clientWidth_), Scale(clientHeight_)};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  // The design place, scaled with the density, as long as the whole window fits there
+  // on its monitor; a dense display or a small screen would otherwise push the lower
+  // part, with the main button, under the taskbar or off the screen.
   RECT bounds{Scale(Left()), Scale(Top()), Scale(Left()) + (r.right - r.left),
               Scale(Top()) + (r.bottom - r.top)};
+  bounds = FitIntoWorkArea(bounds, WorkAreaSeam()(bounds));
   // Owned by the application window: no taskbar button of its own.
   TApplicationHost* host = ApplicationHost();
   return CreateOwnWindow(windowClassName_.c_str(), 0, style, exStyle,
@@ -156,6 +190,13 @@ void TForm::Show() {
   UpdateWindow(Handle());
 }
 
+void TForm::SetActiveControl(TControl* control) {
+  activeControl_ = control;
+  if (!control || !control->Handle()) return;
+  lastFocus_ = control->Handle();
+  if (Handle() && GetActiveWindow() == Handle() && control->CanFocus()) control->SetFocus();
+}
+
 void TForm::RestoreTopmost() {
   if (stayOnTop_ && Handle()) {
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -176,7 +217,12 @@ bool TForm::PreTranslateMessage(MSG& msg) {
     return true;
   }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
-    if (TControl* focused = FromHandle(GetFocus())) focused->DialogKey(VK_RETURN);
+    // One press per stroke: a held key repeats (bit 30, the key was already down), and
+    // the repeats must not press the button that the first stroke brought the focus to.
+    const bool repeated = (msg.lParam & (1 << 30)) != 0;
+    if (!repeated) {
+      if (TControl* focused = FromHandle(GetFocus())) focused->DialogKey(VK_RETURN);
+    }
     return true;
   }
   return IsDialogMessageW(form, &msg) != FALSE;

@@ -4,12 +4,25 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "lib/vcl/Controls.h"
 
 namespace vcl {
+
+// Where a top-level window of `bounds` (its outer rectangle, title bar included) opens:
+// where it is when it lies inside `workArea`, otherwise moved, not resized, just enough
+// to lie inside it. One larger than the work area keeps its top-left corner, and with it
+// the title bar, inside.
+RECT FitIntoWorkArea(const RECT& bounds, const RECT& workArea);
+
+// The work area (the screen less the taskbar and other docked bars) of the monitor a
+// window of `bounds` opens on: the one it overlaps most, or the nearest. Tests assign
+// their own function and restore it.
+using WorkAreaFn = std::function<RECT(const RECT& bounds)>;
+WorkAreaFn& WorkAreaSeam();
 
 class TForm : public TControl {
  public:
@@ -22,6 +35,9 @@ class TForm : public TControl {
   bool PreTranslateMessage(MSG& msg);
 
   TControl* ActiveControl() const { return activeControl_; }
+  // Makes `control` the one with the focus: at once while the form is the active
+  // window, otherwise when the form is next activated.
+  void SetActiveControl(TControl* control);
   bool StayOnTop() const { return stayOnTop_; }
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }

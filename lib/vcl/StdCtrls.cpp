@@ -93,16 +93,34 @@ HWND TButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
 
 void TButton::Click() { FireEvent(OnClick, this); }
 
+void TButton::SetVisible(bool visible) {
+  if (visible && !Visible()) {
+    shown_ = true;
+    shownAt_ = InputTiming().tickMs();
+  }
+  TControl::SetVisible(visible);
+}
+
+bool TButton::JustShown() const {
+  return shown_ && InputTiming().tickMs() - shownAt_ < InputTiming().doubleClickMs();
+}
+
 bool TButton::OnCommand(WORD code) {
+  // The mouse and Space; an owner-drawn button reports the second click of a double
+  // click as BN_DOUBLECLICKED instead.
   if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
-    Click();
+    if (!JustShown()) Click();
     return true;
   }
   return false;
 }
 
 bool TButton::DialogKey(WPARAM key) {
-  if (key == VK_RETURN || (key == VK_ESCAPE && cancel_ && CanFocus())) {
+  if (key == VK_RETURN) {
+    if (!JustShown()) Click();
+    return true;
+  }
+  if (key == VK_ESCAPE && cancel_ && CanFocus()) {
     Click();
     return true;
   }

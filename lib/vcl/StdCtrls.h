@@ -28,20 +28,32 @@ class TLabel : public TControl {
   bool autoSize_ = true;
 };
 
+// A push button. One that has just been shown (Visible from False to True) ignores the
+// user's presses (the mouse, Space, Enter) for the system's double-click time: where a
+// button appears under the pointer or the focus in answer to a press, the second half
+// of a double click, or a key struck twice, must not press it too. The form's Esc and
+// Click called by the program act at once.
 class TButton : public TControl {
  public:
   explicit TButton(TComponent* owner);
-  // What Space, Enter and Esc do: the same as a click.
+  // What a press does, and what the program calls to press it.
   void Click();
   bool Cancel() const { return cancel_; }
+  void SetVisible(bool visible) override;
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool OnCommand(WORD code) override;
-  // Enter clicks the focused button; Esc the cancel button while it can take the focus.
+  // Enter presses the focused button; Esc the cancel button while it can take the focus.
   bool DialogKey(WPARAM key) override;
 
  protected:
   HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
   bool cancel_ = false;
+
+ private:
+  // Within the double-click time of being shown: a press by the user is ignored.
+  bool JustShown() const;
+  bool shown_ = false;  // shown since it was made
+  std::uint64_t shownAt_ = 0;
 };
 
 // A push button with a glyph left of its caption. Kind bkCancel gives the stock red

@@ -14,18 +14,6 @@
 
 namespace {
 
-int SecondOfDay() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return (now.wHour * 60 + now.wMinute) * 60 + now.wSecond;
-}
-
-// Waits while the local time of day lies in [from, to) seconds: stepping the pickers
-// then would wrap into another day, which the calendar does not follow.
-void WaitOutsideOf(int from, int to) {
-  while (SecondOfDay() >= from && SecondOfDay() < to) Sleep(1000);
-}
-
 BOOL CALLBACK CollectText(HWND hwnd, LPARAM lp) {
   reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(ProgramDriver::TextOf(hwnd));
   return TRUE;
@@ -34,19 +22,11 @@ BOOL CALLBACK CollectText(HWND hwnd, LPARAM lp) {
 }  // namespace
 
 TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
-  WaitOutsideOf(23 * 3600 + 56 * 60 + 30, 24 * 3600);
+  ProgramDriver::WaitOutsideOfDay(23 * 3600 + 56 * 60 + 30, 24 * 3600);
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
 
-  const std::int64_t startMinute = ProgramDriver::Number(program.Text(ids::lbl_minut));
-  ASSERT_GE(startMinute, 0);
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, true));
-  }
-  // The minute wrapped past 59: the hour follows, so that the target stays ahead.
-  if (startMinute >= 57) {
-    ASSERT_TRUE(program.Step(ids::SpinButton3, ids::lbl_hour, true));
-  }
+  ASSERT_TRUE(program.StepMinutesAhead(3));
   const int hour = static_cast<int>(ProgramDriver::Number(program.Text(ids::lbl_hour)));
   const int minute = static_cast<int>(ProgramDriver::Number(program.Text(ids::lbl_minut)));
   ASSERT_GE(hour, 0);
@@ -98,16 +78,11 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
 }
 
 TEST(CountdownEndToEnd, APastTimeShowsTheWarningBox) {
-  WaitOutsideOf(0, 2 * 60 + 10);
+  ProgramDriver::WaitOutsideOfDay(0, 2 * 60 + 10);
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
 
-  if (ProgramDriver::Number(program.Text(ids::lbl_minut)) >= 2) {
-    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, false));
-    ASSERT_TRUE(program.Step(ids::SpinButton2, ids::lbl_minut, false));
-  } else {
-    ASSERT_TRUE(program.Step(ids::SpinButton3, ids::lbl_hour, false));
-  }
+  ASSERT_TRUE(program.StepIntoThePast());
   program.Click(ids::btn_doit);
 
   HWND box = nullptr;

@@ -100,6 +100,23 @@ const ArmRow kArmRows[] = {
      nullptr, kTooFar, L"31.12.9999 23:59:00"},
 };
 
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM lp) {
+  wchar_t cls[16] = {};
+  GetClassNameW(hwnd, cls, 16);
+  if (std::wstring(cls) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(lp) = hwnd;
+  return FALSE;
+}
+
+// Closes this thread's message box with its OK button, as the user's Enter would.
+void CALLBACK CloseTheBox(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+  if (!box) return;  // not open yet: the next tick
+  KillTimer(nullptr, id);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
 }  // namespace
 
 TEST(Arming, CountOrRefusalForEachChoice) {
@@ -180,6 +197,45 @@ TEST(Arming, RefusalAfterCancelKeepsTheMarkAndTheNextArmingStarts) {
   EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"60");
   EXPECT_TRUE(f.form->tm_act->Enabled());
   EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "");
+}
+
+// After either refusal box the focus is back on the main button, where it was when Enter
+// pressed it: a real box, which takes the activation from the form and gives it back.
+TEST(Arming, AfterEitherRefusalTheFocusIsBackOnTheMainButton) {
+  const struct {
+    const char* name;
+    Target target;
+    const wchar_t* box;
+  } rows[] = {
+      {"in the past", {2025, 6, 23, 20, 0}, kPast},
+      {"too far", {2095, 6, 23, 22, 30}, kTooFar},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 6, 23, 21, 0, 0, 0);
+    Choose(f.form, r.target.year, r.target.month, r.target.day, r.target.hour,
+           r.target.minute);
+    SetForegroundWindow(f.form->Handle());
+    f.form->btn_doit->SetFocus();
+    f.Pump();
+    ASSERT_EQ(GetFocus(), f.form->btn_doit->Handle());
+    std::wstring shown;
+    vcl::MessageBoxSeam() = [&shown](HWND owner, const std::wstring& text,
+                                     const std::wstring& caption, UINT style) {
+      shown = text;
+      SetTimer(nullptr, 0, 200, CloseTheBox);
+      return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+    };
+
+    const UINT scan = MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC);
+    PostMessageW(f.form->btn_doit->Handle(), WM_KEYDOWN, VK_RETURN, 1 | (scan << 16));
+    f.Pump();
+    EXPECT_EQ(shown, r.box);
+    EXPECT_EQ(GetFocus(), f.form->btn_doit->Handle());
+    f.PumpFor(300);
+    EXPECT_EQ(GetFocus(), f.form->btn_doit->Handle());
+    EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "");
+  }
 }
 
 // The target comes from the calendar and the pickers, not from a text read back under

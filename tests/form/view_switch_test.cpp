@@ -1,5 +1,5 @@
-// The two views, the colon's blink and the countdown timer as arming, cancel, Esc and
-// invert switch between them.
+// The two views, the colon's blink, the countdown timer and the keyboard focus as arming,
+// cancel, Esc and invert switch between them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -253,5 +253,54 @@ TEST(ViewSwitch, CancelEmptiesTheTrayHint) {
     f.form->cticClick(f.form->ctic);  // back from the tray, for the next test
     f.Pump();
     EXPECT_TRUE(IsWindowVisible(f.form->Handle()));
+  }
+}
+
+// The focus goes to the button of the view that shows, however the view was switched:
+// the cancel button after arming, the main button after a cancel (Esc included).
+TEST(ViewSwitch, TheFocusFollowsTheView) {
+  FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+  Choose(f.form, 2025, 6, 23, 22, 30);
+  SetForegroundWindow(f.form->Handle());
+  f.form->btn_doit->SetFocus();
+  f.Pump();
+
+  f.ClickControl(f.form->btn_doit);
+  ASSERT_EQ(ViewMismatches(f.form, View::Countdown), "");
+  EXPECT_EQ(GetFocus(), f.form->BitBtn_canc->Handle());
+  f.inputTickMs += f.doubleClickMs;
+  f.ClickControl(f.form->BitBtn_canc);
+  ASSERT_EQ(ViewMismatches(f.form, View::SetUp), "");
+  EXPECT_EQ(GetFocus(), f.form->btn_doit->Handle());
+
+  f.form->btn_doit->Click();
+  EXPECT_EQ(GetFocus(), f.form->BitBtn_canc->Handle());
+  PressEscape(f);
+  ASSERT_EQ(ViewMismatches(f.form, View::SetUp), "");
+  EXPECT_EQ(GetFocus(), f.form->btn_doit->Handle());
+}
+
+// Back from the tray, the focus is on the control that had it when the window went
+// there: the cancel button during a countdown, the main button after a cancel.
+TEST(ViewSwitch, BackFromTheTrayTheFocusIsWhereItWas) {
+  FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+  Choose(f.form, 2025, 6, 23, 22, 30);
+  SetForegroundWindow(f.form->Handle());
+  f.Pump();
+  for (bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "after a cancel" : "counting down");
+    if (cancelled) f.form->BitBtn_canc->Click();
+    else f.form->btn_doit->Click();
+    vcl::TControl* const expected =
+        cancelled ? static_cast<vcl::TControl*>(f.form->btn_doit) : f.form->BitBtn_canc;
+    ASSERT_EQ(GetFocus(), expected->Handle());
+
+    PostMessageW(f.form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    f.Pump();
+    ASSERT_FALSE(IsWindowVisible(f.form->Handle()));
+    f.form->cticClick(f.form->ctic);
+    f.Pump();
+    ASSERT_TRUE(IsWindowVisible(f.form->Handle()));
+    EXPECT_EQ(GetFocus(), expected->Handle());
   }
 }

@@ -8,9 +8,12 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
                          const TIME_ZONE_INFORMATION& zone, const wchar_t* locale)
     : clock(year, month, day, hour, minute, second, msec, zone),
       settings(rtl::TFormatSettings::ForLocale(locale)),
+      savedInputTiming_(vcl::InputTiming()),
       savedBox_(vcl::MessageBoxSeam()),
       savedPower_(PowerSeam()),
       savedShell_(vcl::ShellNotifySeam()) {
+  vcl::InputTiming() = {[this] { return inputTickMs; }, [this] { return doubleClickMs; }};
+
   vcl::MessageBoxSeam() = [this](HWND owner, const std::wstring& text, const std::wstring& caption,
                                  UINT style) {
     boxes.push_back({owner, text, caption, style});
@@ -80,6 +83,7 @@ FormFixture::~FormFixture() {
   vcl::ShellNotifySeam() = savedShell_;
   PowerSeam() = savedPower_;
   vcl::MessageBoxSeam() = savedBox_;
+  vcl::InputTiming() = savedInputTiming_;
 }
 
 void FormFixture::Pump() { vcl::Application()->ProcessMessages(); }

@@ -1,20 +1,23 @@
 // The real TForm1, created from the program's own form description, with the clock,
 // the regional settings, message boxes, the power calls and the shell's tray calls
-// replaced by recorders. One per test.
+// replaced by recorders, and the buttons' input timing fixed. One per test.
 //
 //   FormFixture f(2025, 6, 23, 21, 0, 0, 250);   // local now; Russian settings
 //   f.form->btn_doit->Click();
 //   EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"5400");
 //   EXPECT_TRUE(f.boxes.empty());
+//   f.inputTickMs += f.doubleClickMs;           // a person's pause before the next press
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lib/rtl/FormatSettings.h"
+#include "lib/vcl/Controls.h"
 #include "lib/vcl/Dialogs.h"
 #include "lib/vcl/TrayIcon.h"
 #include "src/Unit1.h"
@@ -65,8 +68,13 @@ class FormFixture {
   std::vector<RecordedShellCall> shellCalls;
   // What the next message box does before it returns (e.g. press cancel).
   std::function<void(const RecordedBox&)> onBox;
+  // The buttons' clock for the user's presses: it stands still until a test moves it, so
+  // a press right after a button was shown falls within the double-click time.
+  std::uint64_t inputTickMs = 1000000;
+  unsigned doubleClickMs = 500;
 
  private:
+  vcl::InputTimingSeam savedInputTiming_;
   vcl::MessageBoxFn savedBox_;
   PowerApi savedPower_;
   vcl::ShellNotifyFn savedShell_;

@@ -194,6 +194,32 @@ bool ProgramDriver::StepTo(int spinId, int labelId, int wanted, int range) const
   return Number(Text(labelId)) == wanted;
 }
 
+bool ProgramDriver::StepMinutesAhead(int minutes) const {
+  const std::int64_t start = Number(Text(ids::lbl_minut));
+  if (start < 0) return false;
+  for (int i = 0; i < minutes; ++i) {
+    if (!Step(ids::SpinButton2, ids::lbl_minut, true)) return false;
+  }
+  return start + minutes < 60 || Step(ids::SpinButton3, ids::lbl_hour, true);
+}
+
+bool ProgramDriver::StepIntoThePast() const {
+  if (Number(Text(ids::lbl_minut)) >= 2) {
+    return Step(ids::SpinButton2, ids::lbl_minut, false) &&
+           Step(ids::SpinButton2, ids::lbl_minut, false);
+  }
+  return Step(ids::SpinButton3, ids::lbl_hour, false);
+}
+
+void ProgramDriver::WaitOutsideOfDay(int fromSecond, int toSecond) {
+  const auto secondOfDay = [] {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return (now.wHour * 60 + now.wMinute) * 60 + now.wSecond;
+  };
+  while (secondOfDay() >= fromSecond && secondOfDay() < toSecond) Sleep(1000);
+}
+
 bool ProgramDriver::InCountdownView() const {
   return Visible(ids::BitBtn_canc) && Visible(ids::lbl_ostvr) && !Visible(ids::btn_doit) &&
          !Visible(ids::Calendar1);

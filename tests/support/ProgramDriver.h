@@ -62,6 +62,15 @@ class ProgramDriver {
   // Steps up until the label shows the number `wanted`, a picker of `range` values
   // wrapping round; false if a step failed or the number never came.
   bool StepTo(int spinId, int labelId, int wanted, int range) const;
+  // The chosen time `minutes` (below 60) ahead of the shown one: the minute stepped up,
+  // the hour once too where the minute wrapped. False if a step failed.
+  bool StepMinutesAhead(int minutes) const;
+  // The chosen time before the current one, as started: the minute two back, or where
+  // it is below 2 the hour one back. False if a step failed.
+  bool StepIntoThePast() const;
+  // Waits while the local time of day lies in [fromSecond, toSecond): stepping the
+  // pickers then would wrap into another day, which the calendar does not follow.
+  static void WaitOutsideOfDay(int fromSecond, int toSecond);
 
   // Which view the window shows, by the controls that differ between the two.
   bool InCountdownView() const;
