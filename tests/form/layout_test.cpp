@@ -362,7 +362,8 @@ TEST(Layout, TheFourHintsAreTooltipsOfTheirControls) {
     RECT r{};
     GetWindowRect(hwnd, &r);
     const LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, centre), e.window ? HTCLIENT : HTTRANSPARENT);
+    const LRESULT hit = e.window ? HTCLIENT : HTTRANSPARENT;
+    EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, centre), hit);
   }
 }
 
