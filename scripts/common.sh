@@ -82,8 +82,13 @@ set_arch() {
 
 # ---------------------------------------------------------------- packages
 
+# The fonts: Liberation stands in for Times New Roman and the sans faces; VL Gothic is a
+# Japanese face with Latin digits (Debian's only other one, Droid Sans Fallback, has none,
+# so Japanese settings drew the calendar's numbers as boxes); DejaVu Sans lends Arabic
+# letters and the direction marks to the Liberation faces (see prepare_wineprefix).
 PACKAGES=(cmake g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64
-          xvfb xauth imagemagick xdotool x11-utils fonts-liberation)
+          xvfb xauth imagemagick xdotool x11-utils fonts-liberation fonts-vlgothic
+          fonts-dejavu-core)
 
 ensure_packages() {
   detect_machine
@@ -196,7 +201,10 @@ install_marlett() {
 }
 
 # A booted prefix with Windows-like font metrics, Wine's title-bar glyphs and a desktop
-# that has a taskbar and a notification area (the tray icon needs one).
+# that has a taskbar and a notification area (the tray icon needs one). The stamp holds
+# the version of the settings below: a prefix made by an older version gets the settings
+# it lacks, without a new boot. Raise the version when the settings change.
+PREFIX_SETTINGS_VERSION=2
 prepare_wineprefix() {
   local stamp="$WINEPREFIX/.tish-ready"
   write_wine_launcher
@@ -207,13 +215,34 @@ prepare_wineprefix() {
     # The registry reaches the disk when the server has written it.
     wineserver -w
     [ -f "$WINEPREFIX/system.reg" ] || { echo "error: Wine could not create $WINEPREFIX" >&2; exit 1; }
-    "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
-    "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
-    "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+  fi
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$PREFIX_SETTINGS_VERSION" ]; then
+    say "Wine prefix settings, version $PREFIX_SETTINGS_VERSION"
+    apply_prefix_settings
     wineserver -w
-    touch "$stamp"
+    echo "$PREFIX_SETTINGS_VERSION" >"$stamp"
   fi
   install_marlett
+}
+
+apply_prefix_settings() {
+  "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+  # Windows' Times New Roman and sans faces carry Arabic letters and the right-to-left mark
+  # (U+200F) of Arabic date formats; Liberation has neither and drew boxes. Font linking
+  # takes what a face lacks from DejaVu Sans and leaves the Liberation metrics alone. Wine
+  # names a bold face by its full name, so each style is linked on its own.
+  link_face 'Liberation Serif' DejaVuSans.ttf
+  link_face 'Liberation Serif Bold' DejaVuSans-Bold.ttf
+  link_face 'Liberation Sans' DejaVuSans.ttf
+  link_face 'Liberation Sans Bold' DejaVuSans-Bold.ttf
+}
+
+# link_face FACE FILE: glyphs missing from FACE are taken from DejaVu Sans in FILE.
+link_face() {
+  "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v "$1" /t REG_MULTI_SZ /d "$2,DejaVu Sans" /f >/dev/null 2>&1
 }
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }

@@ -144,6 +144,13 @@ void TForm1::GroupBox1Click(TObject*) {
 
 void TForm1::tm_dvtchTimer(TObject*) { lbl_dvtch->SetVisible(!lbl_dvtch->Visible()); }
 
+// Asked again whenever a control of the form is shown, hidden or moved; invert stops the
+// blink before it shows or hides the cancel button, so the countdown view has no colon hint.
+bool TForm1::HintAreaLive(const vcl::TControl& control) const {
+  if (&control == lbl_dvtch && tm_dvtch && tm_dvtch->Enabled()) return true;
+  return vcl::TForm::HintAreaLive(control);
+}
+
 void TForm1::cticClick(TObject*) {
   ctic->ShowMainForm();
   ctic->SetIconVisible(false);

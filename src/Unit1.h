@@ -67,6 +67,9 @@ class TForm1 : public vcl::TForm {
 
   std::vector<Field> PublishedFields() override;
   vcl::TNotifyEvent FindMethod(const std::wstring& name) override;
+
+  // The colon's hint shows over its place while the colon blinks, drawn or not.
+  bool HintAreaLive(const vcl::TControl& control) const override;
 };
 
 // The three actions, in the order their radio buttons are tested (rb1, rb2, rb3): each

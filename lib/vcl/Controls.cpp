@@ -75,6 +75,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     RECT r = ScaledBounds();
     SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    TellOwner();
   }
 }
 
@@ -88,7 +89,14 @@ void TControl::SetCaption(const std::wstring& caption) {
 void TControl::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  if (hwnd_) ShowWindow(hwnd_.get(), visible ? SW_SHOWNA : SW_HIDE);
+  if (hwnd_) {
+    ShowWindow(hwnd_.get(), visible ? SW_SHOWNA : SW_HIDE);
+    TellOwner();
+  }
+}
+
+void TControl::TellOwner() {
+  if (auto* owner = dynamic_cast<TControl*>(Owner())) owner->OwnedControlChanged(this);
 }
 
 void TControl::SetEnabled(bool enabled) {

@@ -75,6 +75,9 @@ class TControl : public TComponent {
 
   const std::wstring& Hint() const { return hint_; }
   bool ShowHint() const { return showHint_; }
+  // Whether the window takes the mouse. One that does not (a label) lets it through to
+  // its parent, and its hint belongs to its rectangle there, not to its window.
+  virtual bool TakesMouse() const { return true; }
   int TabOrder() const { return tabOrder_; }
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool on);
@@ -121,6 +124,9 @@ class TControl : public TComponent {
   virtual void HandleCreated() {}
   // The caption changed (labels resize themselves).
   virtual void CaptionChanged() {}
+  // A control this one owns was moved, resized, shown or hidden (the form keeps the hint
+  // areas of its controls in step).
+  virtual void OwnedControlChanged(TControl* /*control*/) {}
 
   // A window of an own class (registered here on first use) whose messages arrive in
   // WndProc from WM_NCCREATE on.
@@ -142,6 +148,7 @@ class TControl : public TComponent {
   int height_ = 0;
 
  private:
+  void TellOwner();
   static LRESULT CALLBACK OwnClassProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 

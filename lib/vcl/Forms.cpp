@@ -173,12 +173,50 @@ void TForm::AddHints() {
     if (!control || !control->ShowHint() || control->Hint().empty() || !control->Handle()) continue;
     TTTOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = Handle();
-    ti.uId = reinterpret_cast<UINT_PTR>(control->Handle());
     ti.lpszText = const_cast<wchar_t*>(control->Hint().c_str());
+    ti.uId = reinterpret_cast<UINT_PTR>(control->Handle());
+    if (control->TakesMouse()) {
+      ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      ti.hwnd = Handle();
+    } else {
+      // A rectangle of the parent, whose mouse messages the tooltip watches: it stays in
+      // place while the control is hidden and shown again (the blinking colon).
+      ti.uFlags = TTF_SUBCLASS;
+      ti.hwnd = GetParent(control->Handle());
+      ti.rect = HintArea(*control);
+      hintAreas_.push_back({control, ti.rect});
+    }
     SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
+}
+
+RECT TForm::HintArea(const TControl& control) const {
+  RECT r{0, 0, 0, 0};
+  if (!control.Handle() || !HintAreaLive(control)) return r;
+  GetWindowRect(control.Handle(), &r);
+  MapWindowPoints(nullptr, GetParent(control.Handle()), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void TForm::OwnedControlChanged(TControl*) { UpdateHintAreas(); }
+
+void TForm::UpdateHintAreas() {
+  if (!tooltip_) return;
+  bool gone = false;
+  for (THintArea& area : hintAreas_) {
+    const RECT wanted = HintArea(*area.control);
+    if (EqualRect(&wanted, &area.rect)) continue;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = GetParent(area.control->Handle());
+    ti.uId = reinterpret_cast<UINT_PTR>(area.control->Handle());
+    ti.rect = wanted;
+    SendMessageW(tooltip_.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    area.rect = wanted;
+    gone = gone || IsRectEmpty(&wanted);
+  }
+  // A hint that was showing over an area that went must not stay behind.
+  if (gone) SendMessageW(tooltip_.get(), TTM_POP, 0, 0);
 }
 
 void TForm::Show() {

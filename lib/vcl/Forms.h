@@ -48,6 +48,10 @@ class TForm : public TControl {
   // Fired once the form's window and controls exist (by whoever created the form).
   TNotifyEvent OnCreate;
 
+  // Whether the hint of a control that lets the mouse through (a label) shows over its
+  // rectangle now: by default while the control is visible.
+  virtual bool HintAreaLive(const TControl& control) const { return control.Visible(); }
+
   // The window class is named after the form class of the description (TForm1), so
   // tools can find the window by class.
   void SetWindowClassName(const std::wstring& name) { windowClassName_ = name; }
@@ -82,11 +86,16 @@ class TForm : public TControl {
   HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
   void HandleCreated() override;
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  void OwnedControlChanged(TControl* control) override;
 
  private:
   void CreateChildWindows();
   void ApplyTabOrder(TControl* container);
   void AddHints();
+  // The hint area of a control that lets the mouse through: its rectangle in its parent's
+  // client area while HintAreaLive, else empty.
+  RECT HintArea(const TControl& control) const;
+  void UpdateHintAreas();
   // The application, when this is its main form (minimising and closing act on it).
   TApplicationHost* HostOfMainForm() const;
 
@@ -101,6 +110,11 @@ class TForm : public TControl {
   TControl* activeControl_ = nullptr;
   HWND lastFocus_ = nullptr;
   UniqueWindow tooltip_;
+  struct THintArea {
+    TControl* control;
+    RECT rect;  // as the tooltip has it
+  };
+  std::vector<THintArea> hintAreas_;
 };
 
 // Helper for a form class: a TNotifyEvent calling a member function.

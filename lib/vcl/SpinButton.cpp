@@ -3,6 +3,8 @@
 #include <vsstyle.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/PaintBuffer.h"
 #include "lib/vcl/SpinGlyphs.h"
@@ -81,37 +83,58 @@ TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::uint8_t* file, std::size_t
     BadGlyph(L"pixel data cut short");
   }
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
   TGlyph glyph;
-  glyph.bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!glyph.bitmap || !bits) {
-    throw rtl::Exception(L"Cannot create the glyph bitmap (error " +
-                         rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
-  }
-  auto* pixels = static_cast<std::uint32_t*>(bits);
+  glyph.pixels.resize(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     const std::size_t fileRow = topDown ? y : height - 1 - y;
     const std::uint8_t* source = file + pixelOffset + fileRow * stride;
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* p = source + x * bytesPerPixel;
       // Alpha is dropped: the transparent colour is matched on red, green and blue only.
-      pixels[y * width + x] = static_cast<std::uint32_t>(p[2]) << 16 |
-                              static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+      glyph.pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
     }
   }
-  const std::uint32_t corner = pixels[(height - 1) * width];
+  const std::uint32_t corner = glyph.pixels[static_cast<std::size_t>(height - 1) * width];
   glyph.transparent = RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF);
   glyph.width = width;
   glyph.height = height;
+  if (!glyph.Prepare(1)) {
+    throw rtl::Exception(L"Cannot create the glyph bitmap (error " +
+                         rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
+  }
   return glyph;
 }
+
+bool TSpinButton::TGlyph::Prepare(int factor) {
+  if (scale == factor && bitmap) return true;
+  const int w = width * factor;
+  const int h = height * factor;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap made(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!made || !bits) return false;
+  // Pixel for pixel: each glyph pixel becomes a factor x factor square of its colour, so
+  // the edges stay sharp and the transparent colour stays exact.
+  auto* out = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      out[static_cast<std::size_t>(y) * w + x] =
+          pixels[static_cast<std::size_t>(y / factor) * width + x / factor];
+    }
+  }
+  bitmap = std::move(made);
+  scale = factor;
+  return true;
+}
+
+int TSpinButton::GlyphScale(int dpi) { return std::max(1, (dpi + 48) / 96); }
 
 void TSpinButton::SetUpGlyph(const std::vector<std::uint8_t>& bmpFile) {
   upGlyph_ = LoadGlyph(bmpFile.data(), bmpFile.size());
@@ -246,8 +269,7 @@ void TSpinButton::Invalidate() {
   if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
 }
 
-void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half,
-                           const TGlyph& glyph) {
+void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, TGlyph& glyph) {
   const bool pressed = PressedHalf() == half;
   const bool enabled = IsWindowEnabled(Handle()) != FALSE;
   if (theme) {
@@ -260,9 +282,10 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half,
     RECT frame = rect;
     DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
   }
-  if (!glyph.bitmap) return;
-  const int width = Scale(glyph.width);
-  const int height = Scale(glyph.height);
+  // Without memory for the scaled glyph the button is drawn without it.
+  if (!glyph.Prepare(GlyphScale(ScreenDpi()))) return;
+  const int width = glyph.width * glyph.scale;
+  const int height = glyph.height * glyph.scale;
   int x = rect.left + (rect.right - rect.left - width) / 2;
   int y = rect.top + (rect.bottom - rect.top - height) / 2;
   if (pressed && !theme) {
@@ -272,8 +295,7 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half,
   UniqueMemDC source(CreateCompatibleDC(dc));
   if (!source) return;
   UniqueSelection select = SelectScoped(source.get(), glyph.bitmap.get());
-  TransparentBlt(dc, x, y, width, height, source.get(), 0, 0, glyph.width, glyph.height,
-                 glyph.transparent);
+  TransparentBlt(dc, x, y, width, height, source.get(), 0, 0, width, height, glyph.transparent);
 }
 
 void TSpinButton::Draw(HDC dc) {

@@ -34,6 +34,11 @@ class TSpinButton : public TControl {
   // The half held down with the pointer over it (drawn pressed), or None.
   THalf PressedHalf() const { return pointerOnPressed_ ? pressed_ : THalf::None; }
 
+  // How many device pixels wide and high a glyph pixel is drawn at a display density: a
+  // whole number, so that every glyph pixel stays a sharp square; the nearest to
+  // dpi / 96, a half up: 1 below 144 DPI (96, 120), 2 from 144 (144, 168, 192), 3 from 240.
+  static int GlyphScale(int dpi);
+
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
 
@@ -46,10 +51,15 @@ class TSpinButton : public TControl {
 
  private:
   struct TGlyph {
-    UniqueBitmap bitmap;  // 32-bit top-down DIB section
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down rows
     int width = 0;
     int height = 0;
     COLORREF transparent = 0;
+    // The glyph drawn at `scale`: a 32-bit top-down DIB section, made when first drawn at
+    // that scale.
+    UniqueBitmap bitmap;
+    int scale = 0;
+    bool Prepare(int factor);
   };
 
   static TGlyph LoadGlyph(const std::uint8_t* bmpFile, std::size_t size);
@@ -63,7 +73,7 @@ class TSpinButton : public TControl {
   void Fire(THalf half);
   void Invalidate();
   void Draw(HDC dc);
-  void DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, const TGlyph& glyph);
+  void DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, TGlyph& glyph);
 
   TGlyph upGlyph_;
   TGlyph downGlyph_;

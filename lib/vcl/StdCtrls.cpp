@@ -37,9 +37,9 @@ void TLabel::Loaded() {
 
 HWND TLabel::CreateHandle(HWND parentWindow, const RECT& bounds) {
   DWORD align = alignment_ == TAlignment::RightJustify ? SS_RIGHT : SS_LEFT;
-  // SS_NOTIFY: the label receives the mouse, so its tooltip can show.
-  return CreateSystemWindow(L"STATIC", BaseStyle() | align | SS_NOPREFIX | SS_NOTIFY, 0,
-                            parentWindow, bounds);
+  // No SS_NOTIFY: the mouse goes through to the parent, which carries the label's hint.
+  return CreateSystemWindow(L"STATIC", BaseStyle() | align | SS_NOPREFIX, 0, parentWindow,
+                            bounds);
 }
 
 void TLabel::CaptionChanged() { AdjustSize(); }

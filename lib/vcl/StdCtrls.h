@@ -14,6 +14,9 @@ class TLabel : public TControl {
   enum class TAlignment { LeftJustify, RightJustify };
   explicit TLabel(TComponent* owner);
   TAlignment Alignment() const { return alignment_; }
+  // A static text: the mouse goes through it to the parent (HTTRANSPARENT), so a hint
+  // shows over its rectangle whether or not it is drawn at the moment.
+  bool TakesMouse() const override { return false; }
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool OnCtlColor(HDC dc, HBRUSH& brush) override;
   void Loaded() override;

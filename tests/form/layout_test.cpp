@@ -294,11 +294,17 @@ BOOL CALLBACK CollectTooltips(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
-// The tools of the form's tooltip controls, by the control window they cover.
-std::map<HWND, std::wstring> TooltipTools(HWND form) {
+struct Tool {
+  std::wstring text;
+  bool window;  // the tool is the control's window (TTF_IDISHWND), else a rectangle
+  RECT rect;    // of a rectangle tool, in its window's client area
+};
+
+// The tools of the form's tooltip controls, by the control window they stand for.
+std::map<HWND, Tool> TooltipTools(HWND form) {
   std::vector<HWND> tips;
   EnumThreadWindows(GetCurrentThreadId(), CollectTooltips, reinterpret_cast<LPARAM>(&tips));
-  std::map<HWND, std::wstring> tools;
+  std::map<HWND, Tool> tools;
   for (HWND tip : tips) {
     const int count = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
@@ -307,33 +313,100 @@ std::map<HWND, std::wstring> TooltipTools(HWND form) {
       ti.cbSize = TTTOOLINFOW_V2_SIZE;
       ti.lpszText = text;
       if (!SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&ti))) continue;
-      if (ti.hwnd != form || !(ti.uFlags & TTF_IDISHWND)) continue;
-      tools[reinterpret_cast<HWND>(ti.uId)] = text;
+      if (ti.hwnd != form) continue;
+      tools[reinterpret_cast<HWND>(ti.uId)] = {text, (ti.uFlags & TTF_IDISHWND) != 0, ti.rect};
     }
   }
   return tools;
 }
 
-// Exactly four controls show a hint, with their texts as they stand; and each of them
-// takes the mouse, without which its tooltip could never appear (a plain static text is
-// transparent to the mouse).
+// A window's rectangle in its parent's client area.
+RECT InParent(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+// Exactly four controls show a hint, with their texts as they stand. The button takes the
+// mouse and its window is the tool; the three labels let the mouse through to the form
+// (a static text is transparent to it), and their tools are their rectangles in the form,
+// which stay when a label is hidden for a moment (the blinking colon).
 TEST(Layout, TheFourHintsAreTooltipsOfTheirControls) {
   FormFixture f(2025, 6, 23, 21, 30);
-  const std::map<HWND, std::wstring> expected = {
-      {f.form->lbl_hour->Handle(), L"Часы"},
-      {f.form->lbl_dvtch->Handle(), L"Минуты"},
-      {f.form->lbl_minut->Handle(), L"Минуты"},
-      {f.form->btn_doit->Handle(), L"Заплонировать действие на заданное время"},
+  struct Expected {
+    vcl::TControl* control;
+    const wchar_t* text;
+    bool window;
   };
-  EXPECT_EQ(TooltipTools(f.form->Handle()), expected);
-
-  for (const auto& [hwnd, text] : expected) {
+  const Expected expected[] = {
+      {f.form->lbl_hour, L"Часы", false},
+      {f.form->lbl_dvtch, L"Минуты", false},
+      {f.form->lbl_minut, L"Минуты", false},
+      {f.form->btn_doit, L"Заплонировать действие на заданное время", true},
+  };
+  const std::map<HWND, Tool> tools = TooltipTools(f.form->Handle());
+  EXPECT_EQ(tools.size(), 4u);
+  for (const Expected& e : expected) {
+    HWND hwnd = e.control->Handle();
     SCOPED_TRACE(GetDlgCtrlID(hwnd));
+    ASSERT_EQ(tools.count(hwnd), 1u);
+    const Tool& tool = tools.at(hwnd);
+    EXPECT_EQ(tool.text, e.text);
+    EXPECT_EQ(tool.window, e.window);
+    if (!e.window) {
+      EXPECT_TRUE(Same(tool.rect, InParent(hwnd)));
+    }
     RECT r{};
     GetWindowRect(hwnd, &r);
     const LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, centre), HTCLIENT);
+    const LRESULT hit = e.window ? HTCLIENT : HTTRANSPARENT;
+    EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, centre), hit);
   }
+}
+
+// The labels' hint areas follow them: a new caption's size; the colon's place while it
+// blinks; none in the countdown view, where those labels are hidden; back after a cancel.
+TEST(Layout, HintAreasFollowTheLabelsAndTheBlink) {
+  FormFixture f(2025, 6, 23, 21, 30);
+  HWND form = f.form->Handle();
+  vcl::TLabel* const labels[] = {f.form->lbl_hour, f.form->lbl_dvtch, f.form->lbl_minut};
+  auto areasAtTheLabels = [&] {
+    const std::map<HWND, Tool> tools = TooltipTools(form);
+    for (vcl::TLabel* label : labels) {
+      if (!Same(tools.at(label->Handle()).rect, InParent(label->Handle()))) return false;
+    }
+    return true;
+  };
+  auto noAreas = [&] {
+    const std::map<HWND, Tool> tools = TooltipTools(form);
+    for (vcl::TLabel* label : labels) {
+      if (!IsRectEmpty(&tools.at(label->Handle()).rect)) return false;
+    }
+    return true;
+  };
+
+  const RECT before = InParent(f.form->lbl_hour->Handle());
+  f.form->lbl_hour->SetCaption(L"2100");
+  ASSERT_GT(InParent(f.form->lbl_hour->Handle()).right, before.right);
+  EXPECT_TRUE(areasAtTheLabels());
+  f.form->lbl_hour->SetCaption(L"21");
+
+  for (int tick = 0; tick < 3; ++tick) {
+    f.form->tm_dvtch->Tick();
+    SCOPED_TRACE(f.form->lbl_dvtch->Visible() ? "colon shown" : "colon hidden");
+    EXPECT_TRUE(areasAtTheLabels());
+  }
+
+  f.form->lbl_minut->SetCaption(L"45");
+  f.form->btn_doit->Click();
+  ASSERT_TRUE(f.form->BitBtn_canc->Visible());
+  EXPECT_TRUE(noAreas());
+  f.form->BitBtn_canc->Click();
+  ASSERT_TRUE(f.form->btn_doit->Visible());
+  EXPECT_TRUE(areasAtTheLabels());
 }
 
 // With the real pointer resting on a hinted control, its tooltip appears with its text.
@@ -345,13 +418,17 @@ TEST(Layout, AHintAppearsWhereThePointerRests) {
     RECT r{};
     GetWindowRect(control->Handle(), &r);
     const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    // A late pointer event may undo the first move.
-    for (int i = 0; i < 20; ++i) {
-      SetCursorPos(centre.x, centre.y);
-      POINT now{};
-      GetCursorPos(&now);
-      if (now.x == centre.x && now.y == centre.y) break;
-      Sleep(50);
+    // Under load the X server may deliver a pointer event of the old place late, which the
+    // tooltip would take for a move there: the pointer comes from a corner outside the
+    // form, and each move is handled before the next.
+    for (const POINT p : {POINT{5, 5}, centre}) {
+      for (int i = 0; i < 40; ++i) {
+        SetCursorPos(p.x, p.y);
+        f.PumpFor(50);
+        POINT now{};
+        GetCursorPos(&now);
+        if (now.x == p.x && now.y == p.y) break;
+      }
     }
     HWND shown = nullptr;
     const DWORD start = GetTickCount();

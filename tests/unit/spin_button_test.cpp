@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -363,15 +364,90 @@ TEST_F(SpinFixture, ThePressedHalfLooksPressed) {
   EXPECT_FALSE(differs(29, 57));
 }
 
-TEST_F(SpinFixture, GlyphsScaleWithTheDisplayDensity) {
-  vcl::SetDpiOverride(192);
-  Make(57);
-  const RenderedPixels p = RenderClient(spin_->Handle());
-  vcl::SetDpiOverride(0);
-  ASSERT_EQ(p.height, 114);
-  EXPECT_EQ(p.Count(kBlack, RECT{0, 0, p.width, 56}), 16 * 4);
+// At each density the glyphs grow by a whole number, pixel for pixel: every black row of
+// the 9 x 6 glyph (1, 3, 5 and 7 pixels) becomes `scale` rows `scale` times as wide, with
+// nothing between black and the face of the button, and the olive stays transparent.
+void CheckGlyphs(const RenderedPixels& p, int scale) {
+  ASSERT_EQ(p.height, vcl::Scale(57));
+  std::vector<int> up, down;
+  for (int width : {1, 3, 5, 7}) up.insert(up.end(), scale, width * scale);
+  down.assign(up.rbegin(), up.rend());
+  const int split = p.height / 2;
+  EXPECT_EQ(BlackRows(p, 0, split - 1), up);
+  EXPECT_EQ(BlackRows(p, split + 1, p.height), down);
   EXPECT_EQ(p.Count(kOlive, RECT{0, 0, p.width, p.height}), 0);
+
+  int top = p.height, bottom = 0, left = p.width, right = 0;
+  for (int y = 0; y < split - 1; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if (p.At(x, y) != kBlack) continue;
+      top = std::min(top, y), bottom = std::max(bottom, y);
+      left = std::min(left, x), right = std::max(right, x);
+    }
+  }
+  ASSERT_LT(top, bottom);
+  EXPECT_EQ(right - left + 1, 7 * scale);
+  const std::uint32_t face = p.At(left, top);  // beside the tip
+  int other = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) other += p.At(x, y) != kBlack && p.At(x, y) != face;
+  EXPECT_EQ(other, 0) << "pixels neither black nor the face in the glyph's box";
 }
+
+// The client area as painted on the screen (WM_PAINT, through the off-screen buffer).
+RenderedPixels OnScreen(HWND hwnd) {
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpMessages(50);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  RenderedPixels out;
+  out.width = client.right;
+  out.height = client.bottom;
+  HDC screen = GetDC(nullptr);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.pixels.push_back(RenderedPixels::Rgb(GetPixel(screen, origin.x + x, origin.y + y)));
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+struct DensityCase {
+  int dpi;
+  int scale;
+};
+
+class SpinGlyphDensity : public SpinFixture, public ::testing::WithParamInterface<DensityCase> {
+ protected:
+  void TearDown() override {
+    vcl::SetDpiOverride(0);
+    SpinFixture::TearDown();
+  }
+};
+
+TEST_P(SpinGlyphDensity, GlyphsGrowByAWholeNumberAndStaySharp) {
+  const DensityCase& c = GetParam();
+  EXPECT_EQ(TSpinButton::GlyphScale(c.dpi), c.scale);
+  vcl::SetDpiOverride(c.dpi);
+  Make(57);
+  {
+    SCOPED_TRACE("printed");
+    CheckGlyphs(RenderClient(spin_->Handle()), c.scale);
+  }
+  {
+    SCOPED_TRACE("on the screen");
+    CheckGlyphs(OnScreen(spin_->Handle()), c.scale);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, SpinGlyphDensity,
+                         ::testing::Values(DensityCase{96, 1}, DensityCase{120, 1},
+                                           DensityCase{144, 2}, DensityCase{168, 2},
+                                           DensityCase{192, 2}, DensityCase{240, 3}),
+                         [](const ::testing::TestParamInfo<DensityCase>& info) {
+                           return std::to_string(info.param.dpi);
+                         });
 
 struct BadGlyph {
   const char* name;

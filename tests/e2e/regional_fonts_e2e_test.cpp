@@ -1,0 +1,250 @@
+// The real program started under regional settings whose scripts need fonts of their own,
+// its drawing read back from the screen as a person would see it: the calendar's day
+// numbers are digits, not the empty boxes of a face that lacks them, and the chosen time
+// in the countdown view (with the direction marks of Arabic date formats) has no boxes.
+//
+// Wine gives a process the regional settings of LC_ALL only when it is started from
+// outside Wine; the processes it starts take its own. So CTest runs this program once
+// under each row's LC_ALL (tests/CMakeLists.txt), and the program under test inherits it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/ControlIds.h"
+#include "tests/support/TestedProgram.h"
+
+namespace {
+
+struct LocaleRow {
+  const wchar_t* locale;  // the regional settings Wine derives from LC_ALL
+  // A character range that the calendar's long date (its window text) uses under these
+  // settings: the program runs under them.
+  wchar_t scriptFrom, scriptTo;
+};
+
+const LocaleRow kLocales[] = {
+    {L"ru-RU", 0x0400, 0x04FF},  // LC_ALL=ru_RU.UTF-8: Cyrillic month names
+    {L"ja-JP", 0x5E74, 0x5E74},  // LC_ALL=ja_JP.UTF-8: the year mark
+    {L"ar-SA", 0x0600, 0x06FF},  // LC_ALL=ar_SA.UTF-8: Arabic month names
+};
+
+const LocaleRow* RowOfTheseSettings() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+  for (const LocaleRow& row : kLocales) {
+    if (std::wstring(name) == row.locale) return &row;
+  }
+  return nullptr;
+}
+
+using Ink = std::vector<std::string>;  // rows of '#' (ink) and '.'
+
+// A window's client area as it stands on the screen: ink where a pixel differs clearly
+// from the background, the most common colour of the rectangle looked at.
+class ScreenPixels {
+ public:
+  explicit ScreenPixels(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    width_ = client.right;
+    height_ = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (mem && bitmap && bits) {
+      HGDIOBJ old = SelectObject(mem, bitmap);
+      BitBlt(mem, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
+      GdiFlush();
+      const auto* p = static_cast<const unsigned*>(bits);
+      pixels_.assign(p, p + static_cast<size_t>(width_) * height_);
+      SelectObject(mem, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (mem) DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+  }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Captured() const { return !pixels_.empty(); }
+
+  // Ink of a rectangle, cropped to the ink's bounding box: one string a row, '#' for ink.
+  Ink InkOf(const RECT& r) const {
+    std::map<unsigned, int> counts;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) ++counts[At(x, y)];
+    if (counts.empty()) return {};
+    const unsigned back = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                          })->first;
+    Ink rows;
+    for (int y = r.top; y < r.bottom; ++y) {
+      std::string row;
+      for (int x = r.left; x < r.right; ++x) row += Differs(At(x, y), back) ? '#' : '.';
+      rows.push_back(row);
+    }
+    return Crop(rows);
+  }
+
+ private:
+  unsigned At(int x, int y) const {
+    return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
+  }
+  static int Luma(unsigned c) {
+    return ((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10;
+  }
+  static bool Differs(unsigned c, unsigned back) { return std::abs(Luma(c) - Luma(back)) > 60; }
+
+  static Ink Crop(const Ink& rows) {
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+      const size_t first = rows[y].find('#');
+      if (first == std::string::npos) continue;
+      const int last = static_cast<int>(rows[y].rfind('#'));
+      if (top < 0) top = y;
+      bottom = y;
+      left = left < 0 ? static_cast<int>(first) : std::min(left, static_cast<int>(first));
+      right = std::max(right, last);
+    }
+    Ink out;
+    for (int y = top; top >= 0 && y <= bottom; ++y) {
+      out.push_back(rows[y].substr(left, right - left + 1));
+    }
+    return out;
+  }
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<unsigned> pixels_;
+};
+
+// The cell of the month grid at a column and row, as the calendar lays it out: seven
+// columns and seven rows sharing the client area out.
+RECT CalendarCell(const ScreenPixels& p, int column, int row) {
+  return RECT{MulDiv(column, p.Width(), 7), MulDiv(row, p.Height(), 7),
+              MulDiv(column + 1, p.Width(), 7) - 1, MulDiv(row + 1, p.Height(), 7) - 1};
+}
+
+// The empty box a face draws for a character it lacks: ink all along the four edges of
+// its bounding box (a pixel of slack for smoothing) around a hollow inside. Digits,
+// letters, strokes and dots all miss one of these.
+bool LooksLikeABox(const Ink& ink) {
+  const int h = static_cast<int>(ink.size());
+  const int w = h ? static_cast<int>(ink[0].size()) : 0;
+  if (w < 4 || h < 8) return false;
+  auto inked = [&](int x, int y) { return ink[y][x] == '#'; };
+  auto bandCovered = [&](bool horizontal, int from) {
+    const int length = horizontal ? w : h;
+    int covered = 0;
+    for (int i = 0; i < length; ++i) {
+      bool any = false;
+      for (int d = 0; d < 2; ++d) {
+        any = any || (horizontal ? inked(i, from + d) : inked(from + d, i));
+      }
+      covered += any;
+    }
+    return covered * 10 >= length * 9;
+  };
+  if (!bandCovered(true, 0) || !bandCovered(true, h - 2) || !bandCovered(false, 0) ||
+      !bandCovered(false, w - 2)) {
+    return false;
+  }
+  int inside = 0, inkInside = 0;
+  for (int y = 2; y < h - 2; ++y)
+    for (int x = 2; x < w - 2; ++x) ++inside, inkInside += inked(x, y);
+  return inside > 0 && inkInside * 10 < inside;
+}
+
+// The glyphs of a line of ink: the runs of columns with ink, each cropped.
+std::vector<Ink> Glyphs(const Ink& ink) {
+  std::vector<Ink> glyphs;
+  const int w = ink.empty() ? 0 : static_cast<int>(ink[0].size());
+  for (int x = 0; x < w;) {
+    auto columnInked = [&](int c) {
+      return std::any_of(ink.begin(), ink.end(),
+                         [&](const std::string& row) { return row[c] == '#'; });
+    };
+    if (!columnInked(x)) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < w && columnInked(end)) ++end;
+    Ink glyph;
+    for (const std::string& row : ink) glyph.push_back(row.substr(x, end - x));
+    // Rows without ink off.
+    auto blank = [](const std::string& row) { return row.find('#') == std::string::npos; };
+    while (!glyph.empty() && blank(glyph.front())) glyph.erase(glyph.begin());
+    while (!glyph.empty() && blank(glyph.back())) glyph.pop_back();
+    glyphs.push_back(glyph);
+    x = end;
+  }
+  return glyphs;
+}
+
+std::string Picture(const Ink& ink) {
+  std::string out;
+  for (const std::string& row : ink) out += row + "\n";
+  return out;
+}
+
+TEST(StartUpUnderRegionalSettings, DayNumbersAreDigitsAndTheChosenTimeHasNoBoxes) {
+  const LocaleRow* locale = RowOfTheseSettings();
+  ASSERT_NE(locale, nullptr) << "no row for these regional settings (see LC_ALL)";
+  TestedProgram program;
+  ASSERT_NE(program.MainWindow(), nullptr);
+  const std::wstring longDate = program.Text(ids::Calendar1);
+  ASSERT_TRUE(std::any_of(longDate.begin(), longDate.end(), [&](wchar_t c) {
+    return c >= locale->scriptFrom && c <= locale->scriptTo;
+  })) << "the program does not run under the test's settings";
+  // The pointer away from the window: no hover look, no tooltip.
+  ProgramDriver::MovePointer(2, 2);
+  Sleep(500);  // the window drawn after it showed
+
+  // Row 4 of the grid always holds seven days of the month, 16 to 28: seven different
+  // numbers, so seven different pictures; boxes would draw the unselected ones alike.
+  // The last cell of row 6 is always empty.
+  ScreenPixels grid(program.Control(ids::Calendar1));
+  ASSERT_TRUE(grid.Captured());
+  std::set<Ink> pictures;
+  for (int column = 0; column < 7; ++column) {
+    const Ink ink = grid.InkOf(CalendarCell(grid, column, 4));
+    EXPECT_FALSE(ink.empty()) << "nothing drawn in column " << column;
+    for (const Ink& glyph : Glyphs(ink)) EXPECT_FALSE(LooksLikeABox(glyph)) << Picture(ink);
+    pictures.insert(ink);
+  }
+  EXPECT_EQ(pictures.size(), 7u) << "day numbers drawn alike:\n" << Picture(*pictures.begin());
+  EXPECT_TRUE(grid.InkOf(CalendarCell(grid, 6, 6)).empty());
+
+  // Armed a month ahead (always in the future), the countdown view shows the chosen date
+  // and time in Label1, in the format of the settings.
+  ASSERT_TRUE(program.Step(ids::SpinButton1, ids::lbl_Date, true));
+  program.Click(ids::btn_doit);
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000));
+  Sleep(500);
+  ScreenPixels label(program.Control(ids::Label1));
+  ASSERT_TRUE(label.Captured());
+  const Ink line = label.InkOf(RECT{0, 0, label.Width(), label.Height()});
+  const std::vector<Ink> glyphs = Glyphs(line);
+  EXPECT_GE(glyphs.size(), 10u) << Picture(line);
+  for (const Ink& glyph : glyphs) EXPECT_FALSE(LooksLikeABox(glyph)) << Picture(line);
+}
+
+}  // namespace
