@@ -206,9 +206,9 @@ TEST_F(SpinFixture, HoldingRepeatsAfter400MsThenEvery100Ms) {
 
 TEST_F(SpinFixture, MovingOffPausesAndMovingBackResumes) {
   Press(kUpper);
-  PumpMessages(550);
+  // The first repeat is due at 400 ms; a loaded machine may deliver it late.
+  EXPECT_TRUE(PumpUntil([&] { return !events_.empty(); }, 3000)) << "no repeat while held";
   const std::size_t beforeOff = events_.size();
-  EXPECT_GE(beforeOff, 1u);
 
   Post(WM_MOUSEMOVE, kLower);  // onto the other half: not pressed there either
   EXPECT_TRUE(PumpUntil([&] { return spin_->PressedHalf() == Half::None; }, 1000))
@@ -220,9 +220,8 @@ TEST_F(SpinFixture, MovingOffPausesAndMovingBackResumes) {
 
   Post(WM_MOUSEMOVE, kUpper);
   EXPECT_TRUE(PumpUntil([&] { return spin_->PressedHalf() == Half::Up; }, 1000));
-  PumpMessages(400);
+  EXPECT_TRUE(PumpUntil([&] { return events_.size() >= off + 2; }, 3000)) << "repeats resume";
   const std::size_t afterBack = events_.size();
-  EXPECT_GE(afterBack, off + 2) << "repeats resume";
 
   Post(WM_MOUSEMOVE, {200, 13});
   Release({200, 13});  // off the control: no event for the release
