@@ -69,55 +69,61 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
+// Each field's control ID stays with its row whatever the order: the end-to-end tests,
+// the benchmark and the screenshot tool find the controls by these numbers.
 std::vector<vcl::TForm::Field> TForm1::PublishedFields() {
   return {
-      {L"lbl_selDate", lbl_selDate},
-      {L"Calendar1", Calendar1},
-      {L"SpinButton1", SpinButton1},
-      {L"lbl_selTime", lbl_selTime},
-      {L"lbl_minut", lbl_minut},
-      {L"lbl_hour", lbl_hour},
-      {L"SpinButton3", SpinButton3},
-      {L"SpinButton2", SpinButton2},
-      {L"GroupBox1", GroupBox1},
-      {L"rb1", rb1},
-      {L"rb2", rb2},
-      {L"rb3", rb3},
-      {L"btn_doit", btn_doit},
-      {L"lbl_dvtch", lbl_dvtch},
-      {L"lbl_Date", lbl_Date},
-      {L"tm_dvtch", tm_dvtch},
-      {L"lbl_ost1", lbl_ost1},
-      {L"tm_act", tm_act},
-      {L"lbl_ost2", lbl_ost2},
-      {L"lbl_ostvr", lbl_ostvr},
-      {L"lbl_osts", lbl_osts},
-      {L"BitBtn_canc", BitBtn_canc},
-      {L"Label2", Label2},
-      {L"Label1", Label1},
-      {L"XPManifest1", XPManifest1},
-      {L"ctic", ctic},
+      {1, L"lbl_selDate", lbl_selDate},
+      {2, L"Calendar1", Calendar1},
+      {3, L"SpinButton1", SpinButton1},
+      {4, L"lbl_selTime", lbl_selTime},
+      {5, L"lbl_minut", lbl_minut},
+      {6, L"lbl_hour", lbl_hour},
+      {7, L"SpinButton3", SpinButton3},
+      {8, L"SpinButton2", SpinButton2},
+      {9, L"GroupBox1", GroupBox1},
+      {10, L"rb1", rb1},
+      {11, L"rb2", rb2},
+      {12, L"rb3", rb3},
+      {13, L"btn_doit", btn_doit},
+      {14, L"lbl_dvtch", lbl_dvtch},
+      {15, L"lbl_Date", lbl_Date},
+      {16, L"tm_dvtch", tm_dvtch},
+      {17, L"lbl_ost1", lbl_ost1},
+      {18, L"tm_act", tm_act},
+      {19, L"lbl_ost2", lbl_ost2},
+      {20, L"lbl_ostvr", lbl_ostvr},
+      {21, L"lbl_osts", lbl_osts},
+      {22, L"BitBtn_canc", BitBtn_canc},
+      {23, L"Label2", Label2},
+      {24, L"Label1", Label1},
+      {25, L"XPManifest1", XPManifest1},
+      {26, L"ctic", ctic},
   };
 }
 
+// The handlers the form description may name. Each row names its method once: the
+// text the description uses is made from the member's own name.
 vcl::TNotifyEvent TForm1::FindMethod(const std::wstring& name) {
   using Handler = void (TForm1::*)(TObject*);
+#define TISH_HANDLER(method) {L"" #method, &TForm1::method}
   static const std::pair<const wchar_t*, Handler> kMethods[] = {
-      {L"SpinButton1DownClick", &TForm1::SpinButton1DownClick},
-      {L"SpinButton1UpClick", &TForm1::SpinButton1UpClick},
-      {L"FormCreate", &TForm1::FormCreate},
-      {L"SpinButton3DownClick", &TForm1::SpinButton3DownClick},
-      {L"SpinButton2DownClick", &TForm1::SpinButton2DownClick},
-      {L"SpinButton2UpClick", &TForm1::SpinButton2UpClick},
-      {L"SpinButton3UpClick", &TForm1::SpinButton3UpClick},
-      {L"GroupBox1Click", &TForm1::GroupBox1Click},
-      {L"btn_doitClick", &TForm1::btn_doitClick},
-      {L"tm_dvtchTimer", &TForm1::tm_dvtchTimer},
-      {L"Calendar1Change", &TForm1::Calendar1Change},
-      {L"tm_actTimer", &TForm1::tm_actTimer},
-      {L"BitBtn_cancClick", &TForm1::BitBtn_cancClick},
-      {L"cticClick", &TForm1::cticClick},
+      TISH_HANDLER(SpinButton1DownClick),
+      TISH_HANDLER(SpinButton1UpClick),
+      TISH_HANDLER(FormCreate),
+      TISH_HANDLER(SpinButton3DownClick),
+      TISH_HANDLER(SpinButton2DownClick),
+      TISH_HANDLER(SpinButton2UpClick),
+      TISH_HANDLER(SpinButton3UpClick),
+      TISH_HANDLER(GroupBox1Click),
+      TISH_HANDLER(btn_doitClick),
+      TISH_HANDLER(tm_dvtchTimer),
+      TISH_HANDLER(Calendar1Change),
+      TISH_HANDLER(tm_actTimer),
+      TISH_HANDLER(BitBtn_cancClick),
+      TISH_HANDLER(cticClick),
   };
+#undef TISH_HANDLER
   for (const auto& [methodName, method] : kMethods) {
     if (name == methodName) return vcl::Method(this, method);
   }

@@ -18,9 +18,8 @@ class TForm1 : public vcl::TForm {
   explicit TForm1(vcl::TComponent* owner);
   ~TForm1() override;
 
-  // Published fields, in this order: the order gives each control its ID (1, 2, ...).
-  // Each takes the component of its name from the form description, which must be of
-  // the field's type.
+  // Published fields. Each takes the component of its name from the form description,
+  // which must be of the field's type; PublishedFields gives each its control ID.
   vcl::TLabel* lbl_selDate = nullptr;
   vcl::TCalendar* Calendar1 = nullptr;
   vcl::TSpinButton* SpinButton1 = nullptr;
@@ -48,7 +47,7 @@ class TForm1 : public vcl::TForm {
   vcl::TXPManifest* XPManifest1 = nullptr;
   vcl::TCoolTrayIcon* ctic = nullptr;
 
-  // Published methods.
+  // Published methods: the handlers FindMethod lists, and invert.
   void SpinButton1DownClick(TObject* Sender);
   void SpinButton1UpClick(TObject* Sender);
   void FormCreate(TObject* Sender);
