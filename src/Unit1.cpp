@@ -14,10 +14,9 @@ rtl::TTimeStamp TargetStamp;
 const wchar_t* const CancelledMark = L"c";
 
 const ActionChoice kActionChoices[3] = {
-    {&TForm1::rb1, L"До выключения компьютера", L"До выключения компьютера ", kActionPowerOff},
-    {&TForm1::rb2, L"До перезагрузки компьютера", L"До перезагрузки компьютера ", kActionRestart},
-    {&TForm1::rb3, L"До входа в спячку компьютера", L"До входа в спячку компьютера ",
-     kActionHibernate},
+    {&TForm1::rb1, L"До выключения компьютера", PowerAction::PowerOff},
+    {&TForm1::rb2, L"До перезагрузки компьютера", PowerAction::Restart},
+    {&TForm1::rb3, L"До входа в спячку компьютера", PowerAction::Hibernate},
 };
 
 namespace {
@@ -141,10 +140,16 @@ void TForm1::FormCreate(TObject*) {
   lbl_minut->SetCaption(TwoDigits(minute));
 }
 
-void TForm1::GroupBox1Click(TObject*) {
+const ActionChoice* TForm1::CheckedAction() const {
   for (const ActionChoice& action : kActionChoices) {
-    const vcl::TRadioButton* radio = this->*action.radio;
-    if (radio->Checked()) btn_doit->SetCaption(radio->Caption());
+    if ((this->*action.radio)->Checked()) return &action;
+  }
+  return nullptr;
+}
+
+void TForm1::GroupBox1Click(TObject*) {
+  if (const ActionChoice* action = CheckedAction()) {
+    btn_doit->SetCaption((this->*action->radio)->Caption());
   }
 }
 
@@ -245,9 +250,7 @@ void TForm1::btn_doitClick(TObject*) {
   }
 
   Label1->SetCaption(rtl::DateTimeToStr(rtl::TimeStampToDateTime(TargetStamp)));
-  for (const ActionChoice& action : kActionChoices) {
-    if ((this->*action.radio)->Checked()) lbl_ost1->SetCaption(action.countdownText);
-  }
+  if (const ActionChoice* action = CheckedAction()) lbl_ost1->SetCaption(action->countdownText);
 }
 
 // ---------------------------------------------------------------- view switch and cancel
@@ -304,17 +307,15 @@ void TForm1::tm_actTimer(TObject*) {
 
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
     tm_act->SetEnabled(false);
-    for (const ActionChoice& action : kActionChoices) {
-      if ((this->*action.radio)->Checked()) PerformPowerAction(action.code);
-    }
+    if (const ActionChoice* action = CheckedAction()) PerformPowerAction(action->code);
     // A cancel pressed while a power error box was open wins: stay, in the set-up view.
     if (lbl_ostvr->Caption() != L"0") return;
     vcl::Application()->Terminate();
   }
 
   // Two updates of the icon: the tray text alone, then the whole hint.
-  for (const ActionChoice& action : kActionChoices) {
-    if ((this->*action.radio)->Checked()) ctic->SetHint(action.trayText);
+  if (const ActionChoice* action = CheckedAction()) {
+    ctic->SetHint(action->countdownText + std::wstring(L" "));
   }
   ctic->SetHint(ctic->Hint() + L"\r" + L"     осталось " + lbl_ostvr->Caption() + L"сек." + L"\r");
 

@@ -13,6 +13,8 @@
 
 using vcl::TObject;
 
+struct ActionChoice;
+
 class TForm1 : public vcl::TForm {
  public:
   explicit TForm1(vcl::TComponent* owner);
@@ -67,18 +69,20 @@ class TForm1 : public vcl::TForm {
   std::vector<Field> PublishedFields() override;
   vcl::TNotifyEvent FindMethod(const std::wstring& name) override;
 
+  // The action whose radio button is checked; null only while none is.
+  const ActionChoice* CheckedAction() const;
+
   // The colon's hint shows over its place while the colon blinks, drawn or not.
   bool HintAreaLive(const vcl::TControl& control) const override;
 };
 
-// The three actions, in the order their radio buttons are tested (rb1, rb2, rb3): each
-// checked one acts, and exactly one is checked. The main button takes the radio
-// button's own caption; the other texts are the program's.
+// The three actions, one per radio button (rb1, rb2, rb3), of which exactly one is
+// checked. The main button takes the radio button's own caption; the countdown text is
+// the program's, and the first line of the tray hint is that text with one blank after.
 struct ActionChoice {
   vcl::TRadioButton* TForm1::*radio;
   const wchar_t* countdownText;  // lbl_ost1 while counting down; no trailing blank
-  const wchar_t* trayText;       // the first line of the tray hint; one trailing blank
-  int code;                      // for PerformPowerAction
+  PowerAction code;
 };
 extern const ActionChoice kActionChoices[3];
 
