@@ -145,19 +145,15 @@ void TCalendar::Invalidate() {
 }
 
 bool TCalendar::SetProperty(const std::wstring& name, const TPropValue& value) {
-  if (name == L"StartOfWeek") {
-    SetStartOfWeek(value.AsInt());
-    return true;
-  }
-  return TControl::SetProperty(name, value);
+  static const TPropertyRow<TCalendar> kProperties[] = {
+      {L"StartOfWeek", [](TCalendar& c, const TPropValue& v) { c.SetStartOfWeek(v.AsInt()); }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 bool TCalendar::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  if (name == L"OnChange") {
-    OnChange = std::move(handler);
-    return true;
-  }
-  return TControl::SetEvent(name, std::move(handler));
+  static const TEventRow<TCalendar> kEvents[] = {{L"OnChange", &TCalendar::OnChange}};
+  return SetEventFrom(kEvents, *this, name, handler) || TControl::SetEvent(name, std::move(handler));
 }
 
 HWND TCalendar::CreateHandle(HWND parentWindow, const RECT& bounds) {

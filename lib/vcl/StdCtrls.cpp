@@ -15,19 +15,18 @@ namespace vcl {
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {}
 
-bool TLabel::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Alignment") {
-    const std::wstring& a = v.AsIdent();
-    if (a == L"taLeftJustify") alignment_ = TAlignment::LeftJustify;
-    else if (a == L"taRightJustify") alignment_ = TAlignment::RightJustify;
-    else throw rtl::Exception(L"unknown alignment " + a);
-    return true;
-  }
-  if (name == L"AutoSize") {
-    autoSize_ = v.AsBool();
-    return true;
-  }
-  return TControl::SetProperty(name, v);
+bool TLabel::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TLabel> kProperties[] = {
+      {L"Alignment",
+       [](TLabel& l, const TPropValue& v) {
+         const std::wstring& a = v.AsIdent();
+         if (a == L"taLeftJustify") l.alignment_ = TAlignment::LeftJustify;
+         else if (a == L"taRightJustify") l.alignment_ = TAlignment::RightJustify;
+         else throw rtl::Exception(L"unknown alignment " + a);
+       }},
+      {L"AutoSize", [](TLabel& l, const TPropValue& v) { l.autoSize_ = v.AsBool(); }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 void TLabel::Loaded() {
@@ -75,16 +74,12 @@ bool TLabel::OnCtlColor(HDC dc, HBRUSH& brush) {
 
 TButton::TButton(TComponent* owner) : TControl(owner) { SetTabStop(true); }
 
-bool TButton::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Cancel") {
-    cancel_ = v.AsBool();
-    return true;
-  }
-  if (name == L"Default") {
-    v.AsBool();
-    return true;
-  }
-  return TControl::SetProperty(name, v);
+bool TButton::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TButton> kProperties[] = {
+      {L"Cancel", [](TButton& b, const TPropValue& v) { b.cancel_ = v.AsBool(); }},
+      {L"Default", IgnoreBool},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 HWND TButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
@@ -149,14 +144,16 @@ constexpr int kPushedTextShift = 2;
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
 
-bool TBitBtn::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Kind") {
-    const std::wstring& kind = v.AsIdent();
-    if (kind != L"bkCancel") throw rtl::Exception(L"unsupported button kind " + kind);
-    cancel_ = true;
-    return true;
-  }
-  return TButton::SetProperty(name, v);
+bool TBitBtn::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TBitBtn> kProperties[] = {
+      {L"Kind",
+       [](TBitBtn& b, const TPropValue& v) {
+         const std::wstring& kind = v.AsIdent();
+         if (kind != L"bkCancel") throw rtl::Exception(L"unsupported button kind " + kind);
+         b.cancel_ = true;
+       }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TButton::SetProperty(name, value);
 }
 
 HWND TBitBtn::CreateHandle(HWND parentWindow, const RECT& bounds) {
@@ -270,12 +267,11 @@ void TRadioButton::UncheckSiblings() {
   }
 }
 
-bool TRadioButton::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Checked") {
-    SetChecked(v.AsBool());
-    return true;
-  }
-  return TControl::SetProperty(name, v);
+bool TRadioButton::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TRadioButton> kProperties[] = {
+      {L"Checked", [](TRadioButton& r, const TPropValue& v) { r.SetChecked(v.AsBool()); }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 HWND TRadioButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
@@ -400,26 +396,22 @@ void TTimer::Update() {
   if (enabled_ && interval_ > 0 && OnTimer) SetTimer(window_.get(), kTimerId, interval_, nullptr);
 }
 
-bool TTimer::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Enabled") {
-    enabled_ = v.AsBool();
-    return true;
-  }
-  if (name == L"Interval") {
-    int ms = v.AsInt();
-    if (ms < 0) throw rtl::Exception(L"negative interval");
-    interval_ = static_cast<UINT>(ms);
-    return true;
-  }
-  return TComponent::SetProperty(name, v);
+bool TTimer::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TTimer> kProperties[] = {
+      {L"Enabled", [](TTimer& t, const TPropValue& v) { t.enabled_ = v.AsBool(); }},
+      {L"Interval",
+       [](TTimer& t, const TPropValue& v) {
+         int ms = v.AsInt();
+         if (ms < 0) throw rtl::Exception(L"negative interval");
+         t.interval_ = static_cast<UINT>(ms);
+       }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
 }
 
 bool TTimer::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  if (name == L"OnTimer") {
-    OnTimer = std::move(handler);
-    return true;
-  }
-  return TComponent::SetEvent(name, std::move(handler));
+  static const TEventRow<TTimer> kEvents[] = {{L"OnTimer", &TTimer::OnTimer}};
+  return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
 }
 
 void TTimer::Loaded() {
