@@ -29,7 +29,7 @@ const wchar_t kBalloonTitle[] = L"Внимание!";
 constexpr int kBalloonTimeoutSeconds = 20;
 
 std::wstring TwoDigits(int value) {
-  std::wstring text = rtl::IntToStr(static_cast<std::int32_t>(value));
+  std::wstring text = rtl::IntToStr(value);
   return text.size() == 1 ? L"0" + text : text;
 }
 
@@ -54,7 +54,7 @@ void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText
   if (value == wrapAt) {
     label->SetCaption(wrapText);
   } else {
-    label->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(value + step)));
+    label->SetCaption(rtl::IntToStr(value + step));
   }
   const std::wstring& text = label->Caption();
   if (text.size() == 1) label->SetCaption(L"0" + text);
@@ -245,7 +245,7 @@ void TForm1::btn_doitClick(TObject*) {
   } else if (tooFar) {
     vcl::Application()->MessageBoxOwned(L"Выбранная дата слишком далека!", L"Ошибка!", MB_ICONWARNING);
   } else {
-    lbl_ostvr->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(count)));
+    lbl_ostvr->SetCaption(rtl::IntToStr(count));
     invert();
   }
 
@@ -303,7 +303,7 @@ void TForm1::tm_actTimer(TObject*) {
     next = std::max<std::int64_t>(next, kClockFollowFloor);
   }
   next = std::max<std::int64_t>(next, std::numeric_limits<std::int32_t>::min());
-  lbl_ostvr->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(next)));
+  lbl_ostvr->SetCaption(rtl::IntToStr(next));
 
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
     tm_act->SetEnabled(false);

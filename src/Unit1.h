@@ -11,8 +11,6 @@
 #include "lib/vcl/TrayIcon.h"
 #include "src/Unit1Power.h"
 
-using vcl::TObject;
-
 struct ActionChoice;
 
 class TForm1 : public vcl::TForm {
@@ -50,21 +48,21 @@ class TForm1 : public vcl::TForm {
   vcl::TCoolTrayIcon* ctic = nullptr;
 
   // Published methods: the handlers FindMethod lists, and invert.
-  void SpinButton1DownClick(TObject* Sender);
-  void SpinButton1UpClick(TObject* Sender);
-  void FormCreate(TObject* Sender);
-  void SpinButton3DownClick(TObject* Sender);
-  void SpinButton2DownClick(TObject* Sender);
-  void SpinButton2UpClick(TObject* Sender);
-  void SpinButton3UpClick(TObject* Sender);
-  void GroupBox1Click(TObject* Sender);
-  void btn_doitClick(TObject* Sender);
-  void tm_dvtchTimer(TObject* Sender);
-  void Calendar1Change(TObject* Sender);
+  void SpinButton1DownClick(vcl::TObject* Sender);
+  void SpinButton1UpClick(vcl::TObject* Sender);
+  void FormCreate(vcl::TObject* Sender);
+  void SpinButton3DownClick(vcl::TObject* Sender);
+  void SpinButton2DownClick(vcl::TObject* Sender);
+  void SpinButton2UpClick(vcl::TObject* Sender);
+  void SpinButton3UpClick(vcl::TObject* Sender);
+  void GroupBox1Click(vcl::TObject* Sender);
+  void btn_doitClick(vcl::TObject* Sender);
+  void tm_dvtchTimer(vcl::TObject* Sender);
+  void Calendar1Change(vcl::TObject* Sender);
   void invert();
-  void tm_actTimer(TObject* Sender);
-  void BitBtn_cancClick(TObject* Sender);
-  void cticClick(TObject* Sender);
+  void tm_actTimer(vcl::TObject* Sender);
+  void BitBtn_cancClick(vcl::TObject* Sender);
+  void cticClick(vcl::TObject* Sender);
 
   std::vector<Field> PublishedFields() override;
   vcl::TNotifyEvent FindMethod(const std::wstring& name) override;

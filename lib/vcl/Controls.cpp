@@ -158,10 +158,7 @@ void TControl::HandleNeeded() {
   if (hwnd_) return;
   if (parent_) parent_->HandleNeeded();
   HWND hwnd = CreateHandle(ParentWindow(), ScaledBounds());
-  if (!hwnd) {
-    throw rtl::Exception(L"cannot create the window of " + Name() + L" (error " +
-                         rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
-  }
+  if (!hwnd) rtl::RaiseLastOSError(L"cannot create the window of " + Name());
   if (hwnd_.get() != hwnd) hwnd_.reset(hwnd);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   if (!caption_.empty()) SetWindowTextW(hwnd, caption_.c_str());

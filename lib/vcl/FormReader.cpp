@@ -47,7 +47,7 @@ class Reader {
 
  private:
   [[noreturn]] void Fail(const std::wstring& what) const {
-    throw EFormError(L"Form description, line " + rtl::IntToStr(static_cast<std::int32_t>(line_)) +
+    throw EFormError(L"Form description, line " + rtl::IntToStr(line_) +
                      L": " + what);
   }
 

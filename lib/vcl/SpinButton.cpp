@@ -99,10 +99,7 @@ TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::uint8_t* file, std::size_t
   glyph.transparent = RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF);
   glyph.width = width;
   glyph.height = height;
-  if (!glyph.Prepare(1)) {
-    throw rtl::Exception(L"Cannot create the glyph bitmap (error " +
-                         rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
-  }
+  if (!glyph.Prepare(1)) rtl::RaiseLastOSError(L"Cannot create the glyph bitmap");
   return glyph;
 }
 

@@ -11,6 +11,17 @@
 
 namespace vcl {
 
+namespace {
+// The colours of a label, radio button or group box: the window text on the face of
+// the buttons, as the form around them is painted.
+bool ButtonFaceColors(HDC dc, HBRUSH& brush) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  brush = ButtonFaceBrush();
+  return true;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {}
@@ -63,12 +74,7 @@ void TLabel::AdjustSize() {
   }
 }
 
-bool TLabel::OnCtlColor(HDC dc, HBRUSH& brush) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  brush = ButtonFaceBrush();
-  return true;
-}
+bool TLabel::OnCtlColor(HDC dc, HBRUSH& brush) { return ButtonFaceColors(dc, brush); }
 
 // ---------------------------------------------------------------- TButton
 
@@ -297,12 +303,7 @@ bool TRadioButton::OnCommand(WORD code) {
   return true;
 }
 
-bool TRadioButton::OnCtlColor(HDC dc, HBRUSH& brush) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  brush = ButtonFaceBrush();
-  return true;
-}
+bool TRadioButton::OnCtlColor(HDC dc, HBRUSH& brush) { return ButtonFaceColors(dc, brush); }
 
 // ---------------------------------------------------------------- TGroupBox
 
@@ -313,12 +314,7 @@ HWND TGroupBox::CreateHandle(HWND parentWindow, const RECT& bounds) {
                             WS_EX_CONTROLPARENT, parentWindow, bounds);
 }
 
-bool TGroupBox::OnCtlColor(HDC dc, HBRUSH& brush) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  brush = ButtonFaceBrush();
-  return true;
-}
+bool TGroupBox::OnCtlColor(HDC dc, HBRUSH& brush) { return ButtonFaceColors(dc, brush); }
 
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
@@ -368,7 +364,7 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) {
   RegisterWindowClass(kTimerClass, WndProc);
   window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), this));
-  if (!window_) throw rtl::Exception(L"cannot create a timer window");
+  if (!window_) rtl::RaiseLastOSError(L"cannot create a timer window");
 }
 
 TTimer::~TTimer() {

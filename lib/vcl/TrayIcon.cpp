@@ -92,7 +92,7 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   // Never shown; the tool-window style keeps it off the taskbar all the same.
   HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0,
                                 nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
-  if (!hwnd) throw rtl::Exception(L"cannot create the tray icon window");
+  if (!hwnd) rtl::RaiseLastOSError(L"cannot create the tray icon window");
   window_.reset(hwnd);
   AllowTaskbarCreated(hwnd);
 
@@ -132,10 +132,8 @@ void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
       ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                    ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   if (!loaded) {
-    std::wstring shown = IS_INTRESOURCE(name)
-                             ? rtl::IntToStr(static_cast<std::int32_t>(
-                                   reinterpret_cast<ULONG_PTR>(name)))
-                             : std::wstring(name);
+    std::wstring shown = IS_INTRESOURCE(name) ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
+                                              : std::wstring(name);
     throw rtl::Exception(L"icon resource " + shown + L" not found");
   }
   UniqueIcon owned(loaded);

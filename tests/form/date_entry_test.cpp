@@ -13,7 +13,7 @@
 
 namespace {
 
-using Handler = void (TForm1::*)(TObject*);
+using Handler = void (TForm1::*)(vcl::TObject*);
 
 struct PickerRow {
   const wchar_t* hour;
