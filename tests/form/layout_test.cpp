@@ -294,6 +294,16 @@ TEST(Layout, TabOrderAndFocus) {
   f.Pump();
   HWND form = f.form->Handle();
   EXPECT_EQ(GetFocus(), f.form->btn_doit->Handle());
+  // The tab stops as a screen reader or the dialog manager finds them: the calendar, the
+  // checked radio button alone of the three, and the two buttons (the cancel button hidden).
+  const std::vector<vcl::TControl*> stops = {f.form->Calendar1, f.form->rb1, f.form->btn_doit,
+                                             f.form->BitBtn_canc};
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    vcl::TControl* c = ByName(f.form, row.name);
+    const bool stop = std::find(stops.begin(), stops.end(), c) != stops.end();
+    EXPECT_EQ((GetWindowLongPtrW(c->Handle(), GWL_STYLE) & WS_TABSTOP) != 0, stop);
+  }
   // Set-up view: calendar, the checked radio button, the main button, and round again.
   HWND next = GetNextDlgTabItem(form, f.form->btn_doit->Handle(), FALSE);
   EXPECT_EQ(next, f.form->Calendar1->Handle());
@@ -309,11 +319,6 @@ TEST(Layout, TabOrderAndFocus) {
   f.form->Calendar1->SetFocus();
   f.ClickControl(f.form->SpinButton3);
   EXPECT_EQ(GetFocus(), f.form->Calendar1->Handle());
-  for (vcl::TControl* spin : {static_cast<vcl::TControl*>(f.form->SpinButton1), 
-                              static_cast<vcl::TControl*>(f.form->SpinButton2),
-                              static_cast<vcl::TControl*>(f.form->SpinButton3)}) {
-    EXPECT_FALSE(GetWindowLongPtrW(spin->Handle(), GWL_STYLE) & WS_TABSTOP);
-  }
 }
 
 BOOL CALLBACK CollectTooltips(HWND hwnd, LPARAM lp) {
