@@ -85,10 +85,11 @@ set_arch() {
 # The fonts: Liberation stands in for Times New Roman and the sans faces; VL Gothic is a
 # Japanese face with Latin digits (Debian's only other one, Droid Sans Fallback, has none,
 # so Japanese settings drew the calendar's numbers as boxes); DejaVu Sans lends Arabic
-# letters and the direction marks to the Liberation faces (see prepare_wineprefix).
+# letters and the direction marks to the Liberation faces (see prepare_wineprefix). Python
+# runs the suite's check of the spin glyphs (tools/make_glyphs.py --check).
 PACKAGES=(cmake g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64
           xvfb xauth imagemagick xdotool x11-utils fonts-liberation fonts-vlgothic
-          fonts-dejavu-core)
+          fonts-dejavu-core python3)
 
 ensure_packages() {
   detect_machine

@@ -14,10 +14,9 @@ rtl::TTimeStamp TargetStamp;
 const wchar_t* const CancelledMark = L"c";
 
 const ActionChoice kActionChoices[3] = {
-    {&TForm1::rb1, L"До выключения компьютера", L"До выключения компьютера ", kActionPowerOff},
-    {&TForm1::rb2, L"До перезагрузки компьютера", L"До перезагрузки компьютера ", kActionRestart},
-    {&TForm1::rb3, L"До входа в спячку компьютера", L"До входа в спячку компьютера ",
-     kActionHibernate},
+    {&TForm1::rb1, L"До выключения компьютера", PowerAction::PowerOff},
+    {&TForm1::rb2, L"До перезагрузки компьютера", PowerAction::Restart},
+    {&TForm1::rb3, L"До входа в спячку компьютера", PowerAction::Hibernate},
 };
 
 namespace {
@@ -30,7 +29,7 @@ const wchar_t kBalloonTitle[] = L"Внимание!";
 constexpr int kBalloonTimeoutSeconds = 20;
 
 std::wstring TwoDigits(int value) {
-  std::wstring text = rtl::IntToStr(static_cast<std::int32_t>(value));
+  std::wstring text = rtl::IntToStr(value);
   return text.size() == 1 ? L"0" + text : text;
 }
 
@@ -55,7 +54,7 @@ void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText
   if (value == wrapAt) {
     label->SetCaption(wrapText);
   } else {
-    label->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(value + step)));
+    label->SetCaption(rtl::IntToStr(value + step));
   }
   const std::wstring& text = label->Caption();
   if (text.size() == 1) label->SetCaption(L"0" + text);
@@ -69,55 +68,61 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
+// Each field's control ID stays with its row whatever the order: the end-to-end tests,
+// the benchmark and the screenshot tool find the controls by these numbers.
 std::vector<vcl::TForm::Field> TForm1::PublishedFields() {
   return {
-      {L"lbl_selDate", lbl_selDate},
-      {L"Calendar1", Calendar1},
-      {L"SpinButton1", SpinButton1},
-      {L"lbl_selTime", lbl_selTime},
-      {L"lbl_minut", lbl_minut},
-      {L"lbl_hour", lbl_hour},
-      {L"SpinButton3", SpinButton3},
-      {L"SpinButton2", SpinButton2},
-      {L"GroupBox1", GroupBox1},
-      {L"rb1", rb1},
-      {L"rb2", rb2},
-      {L"rb3", rb3},
-      {L"btn_doit", btn_doit},
-      {L"lbl_dvtch", lbl_dvtch},
-      {L"lbl_Date", lbl_Date},
-      {L"tm_dvtch", tm_dvtch},
-      {L"lbl_ost1", lbl_ost1},
-      {L"tm_act", tm_act},
-      {L"lbl_ost2", lbl_ost2},
-      {L"lbl_ostvr", lbl_ostvr},
-      {L"lbl_osts", lbl_osts},
-      {L"BitBtn_canc", BitBtn_canc},
-      {L"Label2", Label2},
-      {L"Label1", Label1},
-      {L"XPManifest1", XPManifest1},
-      {L"ctic", ctic},
+      {1, L"lbl_selDate", lbl_selDate},
+      {2, L"Calendar1", Calendar1},
+      {3, L"SpinButton1", SpinButton1},
+      {4, L"lbl_selTime", lbl_selTime},
+      {5, L"lbl_minut", lbl_minut},
+      {6, L"lbl_hour", lbl_hour},
+      {7, L"SpinButton3", SpinButton3},
+      {8, L"SpinButton2", SpinButton2},
+      {9, L"GroupBox1", GroupBox1},
+      {10, L"rb1", rb1},
+      {11, L"rb2", rb2},
+      {12, L"rb3", rb3},
+      {13, L"btn_doit", btn_doit},
+      {14, L"lbl_dvtch", lbl_dvtch},
+      {15, L"lbl_Date", lbl_Date},
+      {16, L"tm_dvtch", tm_dvtch},
+      {17, L"lbl_ost1", lbl_ost1},
+      {18, L"tm_act", tm_act},
+      {19, L"lbl_ost2", lbl_ost2},
+      {20, L"lbl_ostvr", lbl_ostvr},
+      {21, L"lbl_osts", lbl_osts},
+      {22, L"BitBtn_canc", BitBtn_canc},
+      {23, L"Label2", Label2},
+      {24, L"Label1", Label1},
+      {25, L"XPManifest1", XPManifest1},
+      {26, L"ctic", ctic},
   };
 }
 
+// The handlers the form description may name. Each row names its method once: the
+// text the description uses is made from the member's own name.
 vcl::TNotifyEvent TForm1::FindMethod(const std::wstring& name) {
   using Handler = void (TForm1::*)(TObject*);
+#define TISH_HANDLER(method) {L"" #method, &TForm1::method}
   static const std::pair<const wchar_t*, Handler> kMethods[] = {
-      {L"SpinButton1DownClick", &TForm1::SpinButton1DownClick},
-      {L"SpinButton1UpClick", &TForm1::SpinButton1UpClick},
-      {L"FormCreate", &TForm1::FormCreate},
-      {L"SpinButton3DownClick", &TForm1::SpinButton3DownClick},
-      {L"SpinButton2DownClick", &TForm1::SpinButton2DownClick},
-      {L"SpinButton2UpClick", &TForm1::SpinButton2UpClick},
-      {L"SpinButton3UpClick", &TForm1::SpinButton3UpClick},
-      {L"GroupBox1Click", &TForm1::GroupBox1Click},
-      {L"btn_doitClick", &TForm1::btn_doitClick},
-      {L"tm_dvtchTimer", &TForm1::tm_dvtchTimer},
-      {L"Calendar1Change", &TForm1::Calendar1Change},
-      {L"tm_actTimer", &TForm1::tm_actTimer},
-      {L"BitBtn_cancClick", &TForm1::BitBtn_cancClick},
-      {L"cticClick", &TForm1::cticClick},
+      TISH_HANDLER(SpinButton1DownClick),
+      TISH_HANDLER(SpinButton1UpClick),
+      TISH_HANDLER(FormCreate),
+      TISH_HANDLER(SpinButton3DownClick),
+      TISH_HANDLER(SpinButton2DownClick),
+      TISH_HANDLER(SpinButton2UpClick),
+      TISH_HANDLER(SpinButton3UpClick),
+      TISH_HANDLER(GroupBox1Click),
+      TISH_HANDLER(btn_doitClick),
+      TISH_HANDLER(tm_dvtchTimer),
+      TISH_HANDLER(Calendar1Change),
+      TISH_HANDLER(tm_actTimer),
+      TISH_HANDLER(BitBtn_cancClick),
+      TISH_HANDLER(cticClick),
   };
+#undef TISH_HANDLER
   for (const auto& [methodName, method] : kMethods) {
     if (name == methodName) return vcl::Method(this, method);
   }
@@ -135,10 +140,16 @@ void TForm1::FormCreate(TObject*) {
   lbl_minut->SetCaption(TwoDigits(minute));
 }
 
-void TForm1::GroupBox1Click(TObject*) {
+const ActionChoice* TForm1::CheckedAction() const {
   for (const ActionChoice& action : kActionChoices) {
-    const vcl::TRadioButton* radio = this->*action.radio;
-    if (radio->Checked()) btn_doit->SetCaption(radio->Caption());
+    if ((this->*action.radio)->Checked()) return &action;
+  }
+  return nullptr;
+}
+
+void TForm1::GroupBox1Click(TObject*) {
+  if (const ActionChoice* action = CheckedAction()) {
+    btn_doit->SetCaption((this->*action->radio)->Caption());
   }
 }
 
@@ -234,14 +245,12 @@ void TForm1::btn_doitClick(TObject*) {
   } else if (tooFar) {
     vcl::Application()->MessageBoxOwned(L"Выбранная дата слишком далека!", L"Ошибка!", MB_ICONWARNING);
   } else {
-    lbl_ostvr->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(count)));
+    lbl_ostvr->SetCaption(rtl::IntToStr(count));
     invert();
   }
 
   Label1->SetCaption(rtl::DateTimeToStr(rtl::TimeStampToDateTime(TargetStamp)));
-  for (const ActionChoice& action : kActionChoices) {
-    if ((this->*action.radio)->Checked()) lbl_ost1->SetCaption(action.countdownText);
-  }
+  if (const ActionChoice* action = CheckedAction()) lbl_ost1->SetCaption(action->countdownText);
 }
 
 // ---------------------------------------------------------------- view switch and cancel
@@ -294,21 +303,19 @@ void TForm1::tm_actTimer(TObject*) {
     next = std::max<std::int64_t>(next, kClockFollowFloor);
   }
   next = std::max<std::int64_t>(next, std::numeric_limits<std::int32_t>::min());
-  lbl_ostvr->SetCaption(rtl::IntToStr(static_cast<std::int32_t>(next)));
+  lbl_ostvr->SetCaption(rtl::IntToStr(next));
 
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
     tm_act->SetEnabled(false);
-    for (const ActionChoice& action : kActionChoices) {
-      if ((this->*action.radio)->Checked()) PerformPowerAction(action.code);
-    }
+    if (const ActionChoice* action = CheckedAction()) PerformPowerAction(action->code);
     // A cancel pressed while a power error box was open wins: stay, in the set-up view.
     if (lbl_ostvr->Caption() != L"0") return;
     vcl::Application()->Terminate();
   }
 
   // Two updates of the icon: the tray text alone, then the whole hint.
-  for (const ActionChoice& action : kActionChoices) {
-    if ((this->*action.radio)->Checked()) ctic->SetHint(action.trayText);
+  if (const ActionChoice* action = CheckedAction()) {
+    ctic->SetHint(action->countdownText + std::wstring(L" "));
   }
   ctic->SetHint(ctic->Hint() + L"\r" + L"     осталось " + lbl_ostvr->Caption() + L"сек." + L"\r");
 

@@ -11,16 +11,15 @@
 #include "lib/vcl/TrayIcon.h"
 #include "src/Unit1Power.h"
 
-using vcl::TObject;
+struct ActionChoice;
 
 class TForm1 : public vcl::TForm {
  public:
   explicit TForm1(vcl::TComponent* owner);
   ~TForm1() override;
 
-  // Published fields, in this order: the order gives each control its ID (1, 2, ...).
-  // Each takes the component of its name from the form description, which must be of
-  // the field's type.
+  // Published fields. Each takes the component of its name from the form description,
+  // which must be of the field's type; PublishedFields gives each its control ID.
   vcl::TLabel* lbl_selDate = nullptr;
   vcl::TCalendar* Calendar1 = nullptr;
   vcl::TSpinButton* SpinButton1 = nullptr;
@@ -48,38 +47,40 @@ class TForm1 : public vcl::TForm {
   vcl::TXPManifest* XPManifest1 = nullptr;
   vcl::TCoolTrayIcon* ctic = nullptr;
 
-  // Published methods.
-  void SpinButton1DownClick(TObject* Sender);
-  void SpinButton1UpClick(TObject* Sender);
-  void FormCreate(TObject* Sender);
-  void SpinButton3DownClick(TObject* Sender);
-  void SpinButton2DownClick(TObject* Sender);
-  void SpinButton2UpClick(TObject* Sender);
-  void SpinButton3UpClick(TObject* Sender);
-  void GroupBox1Click(TObject* Sender);
-  void btn_doitClick(TObject* Sender);
-  void tm_dvtchTimer(TObject* Sender);
-  void Calendar1Change(TObject* Sender);
+  // Published methods: the handlers FindMethod lists, and invert.
+  void SpinButton1DownClick(vcl::TObject* Sender);
+  void SpinButton1UpClick(vcl::TObject* Sender);
+  void FormCreate(vcl::TObject* Sender);
+  void SpinButton3DownClick(vcl::TObject* Sender);
+  void SpinButton2DownClick(vcl::TObject* Sender);
+  void SpinButton2UpClick(vcl::TObject* Sender);
+  void SpinButton3UpClick(vcl::TObject* Sender);
+  void GroupBox1Click(vcl::TObject* Sender);
+  void btn_doitClick(vcl::TObject* Sender);
+  void tm_dvtchTimer(vcl::TObject* Sender);
+  void Calendar1Change(vcl::TObject* Sender);
   void invert();
-  void tm_actTimer(TObject* Sender);
-  void BitBtn_cancClick(TObject* Sender);
-  void cticClick(TObject* Sender);
+  void tm_actTimer(vcl::TObject* Sender);
+  void BitBtn_cancClick(vcl::TObject* Sender);
+  void cticClick(vcl::TObject* Sender);
 
   std::vector<Field> PublishedFields() override;
   vcl::TNotifyEvent FindMethod(const std::wstring& name) override;
+
+  // The action whose radio button is checked; null only while none is.
+  const ActionChoice* CheckedAction() const;
 
   // The colon's hint shows over its place while the colon blinks, drawn or not.
   bool HintAreaLive(const vcl::TControl& control) const override;
 };
 
-// The three actions, in the order their radio buttons are tested (rb1, rb2, rb3): each
-// checked one acts, and exactly one is checked. The main button takes the radio
-// button's own caption; the other texts are the program's.
+// The three actions, one per radio button (rb1, rb2, rb3), of which exactly one is
+// checked. The main button takes the radio button's own caption; the countdown text is
+// the program's, and the first line of the tray hint is that text with one blank after.
 struct ActionChoice {
   vcl::TRadioButton* TForm1::*radio;
   const wchar_t* countdownText;  // lbl_ost1 while counting down; no trailing blank
-  const wchar_t* trayText;       // the first line of the tray hint; one trailing blank
-  int code;                      // for PerformPowerAction
+  PowerAction code;
 };
 extern const ActionChoice kActionChoices[3];
 

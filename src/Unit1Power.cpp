@@ -144,16 +144,16 @@ void PerformPowerAction(int action) {
   }
 
   PowerApi& api = PowerSeam();
-  switch (action) {
-    case kActionPowerOff:
+  switch (static_cast<PowerAction>(action)) {
+    case PowerAction::PowerOff:
       if (!api.exitWindowsEx(EWX_POWEROFF | EWX_FORCEIFHUNG, 0))
         ShowExitError(L"ExitWindowsEx() Failed");
       break;
-    case kActionRestart:
+    case PowerAction::Restart:
       if (!api.exitWindowsEx(EWX_REBOOT | EWX_FORCEIFHUNG, 0))
         ShowExitError(L"ExitWindowsEx() Failed");
       break;
-    case kActionHibernate:
+    case PowerAction::Hibernate:
       // SetSuspendState is the documented call for hibernation where the older one is
       // refused; the user hears of a failure only when both refuse.
       if (!api.setSystemPowerState(FALSE, FALSE) && !api.setSuspendState(TRUE, FALSE, FALSE))

@@ -10,10 +10,8 @@
 
 #include "lib/vcl/Handles.h"
 
-// Action codes passed to PerformPowerAction.
-constexpr int kActionPowerOff = 1;
-constexpr int kActionRestart = 2;
-constexpr int kActionHibernate = 3;
+// The actions PerformPowerAction carries out, as the codes 1, 2 and 3 it takes.
+enum class PowerAction : int { PowerOff = 1, Restart = 2, Hibernate = 3 };
 
 struct PowerApi {
   std::function<BOOL(OSVERSIONINFOA* info)> getVersionExA;
@@ -46,6 +44,8 @@ PowerApi SystemPowerApi();
 // empty when the version query fails.
 std::string GetWindowsVersionText();
 
-// Requests the action (kAction*; any other code requests nothing), on the NT family
-// after enabling the shutdown privilege. Failures are shown in a box; always returns.
+// Requests the action of the code (a PowerAction; any other code requests nothing), on
+// the NT family after enabling the shutdown privilege. Failures are shown in a box;
+// always returns.
 void PerformPowerAction(int action);
+inline void PerformPowerAction(PowerAction action) { PerformPowerAction(static_cast<int>(action)); }

@@ -1,5 +1,7 @@
 #include "lib/rtl/SysUtils.h"
 
+#include <windows.h>
+
 #include <cstdint>
 
 namespace rtl {
@@ -25,6 +27,11 @@ std::uint64_t Magnitude(std::int64_t value) {
 }
 
 }  // namespace
+
+void RaiseLastOSError(const std::wstring& what) {
+  const DWORD code = GetLastError();
+  throw Exception(what + L" (error " + IntToStr(static_cast<std::int64_t>(code)) + L")");
+}
 
 std::wstring IntToStr(std::int32_t value) { return IntToStr(static_cast<std::int64_t>(value)); }
 

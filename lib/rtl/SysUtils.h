@@ -18,6 +18,10 @@ class Exception : public std::exception {
   std::wstring message_;
 };
 
+// Raises Exception "<what> (error <code>)" with the code GetLastError gives: call it
+// right after the Windows call that failed, so that the message names the cause.
+[[noreturn]] void RaiseLastOSError(const std::wstring& what);
+
 // A text that is no number, or a date that does not exist.
 class EConvertError : public Exception {
  public:

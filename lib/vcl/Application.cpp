@@ -73,7 +73,7 @@ void TApplication::Initialize() {
                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
                               0, 0, nullptr, nullptr, instance, this);
-  if (!hwnd) throw rtl::Exception(L"cannot create the application window");
+  if (!hwnd) rtl::RaiseLastOSError(L"cannot create the application window");
   hwnd_.reset(hwnd);
   // No size, but a proper caption bar would still show: keep the popup bare.
   SetWindowLongPtrW(hwnd, GWL_STYLE, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS);

@@ -26,38 +26,33 @@ int IntervalAt(int pos, int count, int extent) {
   }
   return -1;
 }
+
+// The calendar's date as its three elements.
+struct YearMonthDay {
+  int year = 0, month = 0, day = 0;
+};
+
+YearMonthDay Decoded(rtl::TDateTime date) {
+  YearMonthDay d;
+  rtl::DecodeDate(date, d.year, d.month, d.day);
+  return d;
+}
 }  // namespace
 
 TCalendar::TCalendar(TComponent* owner) : TControl(owner) {
-  int year = 0, month = 0, day = 0;
-  rtl::DecodeDate(rtl::Date(), year, month, day);
-  date_ = rtl::EncodeDate(year, month, day);
+  const YearMonthDay today = Decoded(rtl::Date());
+  date_ = rtl::EncodeDate(today.year, today.month, today.day);
   SetTabStop(true);
   UpdateAccessibleName();
 }
 
-int TCalendar::Year() const {
-  int year = 0, month = 0, day = 0;
-  rtl::DecodeDate(date_, year, month, day);
-  return year;
-}
-
-int TCalendar::Month() const {
-  int year = 0, month = 0, day = 0;
-  rtl::DecodeDate(date_, year, month, day);
-  return month;
-}
-
-int TCalendar::Day() const {
-  int year = 0, month = 0, day = 0;
-  rtl::DecodeDate(date_, year, month, day);
-  return day;
-}
+int TCalendar::Year() const { return Decoded(date_).year; }
+int TCalendar::Month() const { return Decoded(date_).month; }
+int TCalendar::Day() const { return Decoded(date_).day; }
 
 void TCalendar::SetDateElement(TDateElement element, int value) {
   if (value < 1) return;
-  int year = 0, month = 0, day = 0;
-  rtl::DecodeDate(date_, year, month, day);
+  auto [year, month, day] = Decoded(date_);
   switch (element) {
     case TDateElement::Year:
       if (value == year) return;
@@ -83,7 +78,7 @@ void TCalendar::SetDateElement(TDateElement element, int value) {
 void TCalendar::SetStartOfWeek(int day) {
   if (day < 0 || day > 6) {
     throw rtl::Exception(L"StartOfWeek must be 0 (Sunday) to 6 (Saturday), not " +
-                         rtl::IntToStr(static_cast<std::int32_t>(day)));
+                         rtl::IntToStr(day));
   }
   startOfWeek_ = day;
   Invalidate();
@@ -113,7 +108,7 @@ std::wstring TCalendar::CellText(int column, int row) const {
   if (column < 0 || column >= kColumns) return std::wstring();
   if (row == 0) return rtl::FormatSettings().ShortDayNames[(startOfWeek_ + column) % 7];
   const int day = DayAtCell(column, row);
-  return day ? rtl::IntToStr(static_cast<std::int32_t>(day)) : std::wstring();
+  return day ? rtl::IntToStr(day) : std::wstring();
 }
 
 RECT TCalendar::CellRect(int column, int row) const {
@@ -145,19 +140,15 @@ void TCalendar::Invalidate() {
 }
 
 bool TCalendar::SetProperty(const std::wstring& name, const TPropValue& value) {
-  if (name == L"StartOfWeek") {
-    SetStartOfWeek(value.AsInt());
-    return true;
-  }
-  return TControl::SetProperty(name, value);
+  static const TPropertyRow<TCalendar> kProperties[] = {
+      {L"StartOfWeek", [](TCalendar& c, const TPropValue& v) { c.SetStartOfWeek(v.AsInt()); }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 bool TCalendar::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  if (name == L"OnChange") {
-    OnChange = std::move(handler);
-    return true;
-  }
-  return TControl::SetEvent(name, std::move(handler));
+  static const TEventRow<TCalendar> kEvents[] = {{L"OnChange", &TCalendar::OnChange}};
+  return SetEventFrom(kEvents, *this, name, handler) || TControl::SetEvent(name, std::move(handler));
 }
 
 HWND TCalendar::CreateHandle(HWND parentWindow, const RECT& bounds) {
@@ -223,7 +214,7 @@ void TCalendar::Draw(HDC dc) {
         }
       }
       SetTextColor(dc, text);
-      std::wstring number = rtl::IntToStr(static_cast<std::int32_t>(day));
+      std::wstring number = rtl::IntToStr(day);
       DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &cell, textFormat);
     }
   }

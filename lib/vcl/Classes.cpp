@@ -69,11 +69,10 @@ TComponent::~TComponent() {
 }
 
 bool TComponent::SetProperty(const std::wstring& name, const TPropValue& value) {
-  if (name == L"Name") {
-    name_ = value.AsString();
-    return true;
-  }
-  return false;
+  static const TPropertyRow<TComponent> kProperties[] = {
+      {L"Name", [](TComponent& c, const TPropValue& v) { c.name_ = v.AsString(); }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value);
 }
 
 bool TComponent::SetEvent(const std::wstring&, TNotifyEvent) { return false; }

@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -33,6 +35,59 @@ struct TPropValue {
   const std::wstring& AsString() const;
   const std::wstring& AsIdent() const;
 };
+
+// One row of a component class's table of properties: a name the form description may
+// use and what it does to a T. Each class's SetProperty looks in its own table and then
+// asks its base class, so a name no class knows comes back false to the reader, which
+// reports it.
+template <typename T>
+struct TPropertyRow {
+  const wchar_t* name;
+  void (*set)(T& component, const TPropValue& value);
+};
+
+// Setters of properties that the description may carry but that change nothing here;
+// the value must still be of the property's kind.
+template <typename T>
+void IgnoreBool(T&, const TPropValue& value) { value.AsBool(); }
+template <typename T>
+void IgnoreInt(T&, const TPropValue& value) { value.AsInt(); }
+template <typename T>
+void IgnoreIdent(T&, const TPropValue& value) { value.AsIdent(); }
+
+// One row of a component class's table of events: the description's name and the
+// member that takes the handler.
+template <typename T>
+struct TEventRow {
+  const wchar_t* name;
+  TNotifyEvent T::*event;
+};
+
+// Runs the setter of `name` from `table`; false when the table has no such row.
+template <typename T, std::size_t N>
+bool SetPropertyFrom(const TPropertyRow<T> (&table)[N], T& component, const std::wstring& name,
+                     const TPropValue& value) {
+  for (const TPropertyRow<T>& row : table) {
+    if (name == row.name) {
+      row.set(component, value);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Stores the handler in the member of `name` from `table`; false when it has no such row.
+template <typename T, std::size_t N>
+bool SetEventFrom(const TEventRow<T> (&table)[N], T& component, const std::wstring& name,
+                  TNotifyEvent& handler) {
+  for (const TEventRow<T>& row : table) {
+    if (name == row.name) {
+      component.*row.event = std::move(handler);
+      return true;
+    }
+  }
+  return false;
+}
 
 class TComponent : public TObject {
  public:

@@ -158,10 +158,7 @@ void TControl::HandleNeeded() {
   if (hwnd_) return;
   if (parent_) parent_->HandleNeeded();
   HWND hwnd = CreateHandle(ParentWindow(), ScaledBounds());
-  if (!hwnd) {
-    throw rtl::Exception(L"cannot create the window of " + Name() + L" (error " +
-                         rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
-  }
+  if (!hwnd) rtl::RaiseLastOSError(L"cannot create the window of " + Name());
   if (hwnd_.get() != hwnd) hwnd_.reset(hwnd);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   if (!caption_.empty()) SetWindowTextW(hwnd, caption_.c_str());
@@ -235,51 +232,63 @@ bool TControl::ReflectMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   }
 }
 
-bool TControl::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Left") left_ = v.AsInt();
-  else if (name == L"Top") top_ = v.AsInt();
-  else if (name == L"Width") width_ = v.AsInt();
-  else if (name == L"Height") height_ = v.AsInt();
-  else if (name == L"Caption") caption_ = v.AsString();
-  else if (name == L"Visible") visible_ = v.AsBool();
-  else if (name == L"Enabled") enabled_ = v.AsBool();
-  else if (name == L"Hint") hint_ = v.AsString();
-  else if (name == L"ShowHint") showHint_ = v.AsBool();
-  else if (name == L"ParentShowHint") { v.AsBool(); }
-  else if (name == L"TabOrder") tabOrder_ = v.AsInt();
-  else if (name == L"TabStop") tabStop_ = v.AsBool();
-  else if (name == L"ParentFont") parentFont_ = v.AsBool();
-  else if (name == L"Font.Name") { font_.Name = v.AsString(); parentFont_ = false; }
-  else if (name == L"Font.Height") { font_.Height = v.AsInt(); parentFont_ = false; }
-  else if (name == L"Font.Charset") {
-    const std::wstring& cs = v.AsIdent();
-    if (cs == L"RUSSIAN_CHARSET") font_.Charset = RUSSIAN_CHARSET;
-    else if (cs == L"DEFAULT_CHARSET") font_.Charset = DEFAULT_CHARSET;
-    else if (cs == L"ANSI_CHARSET") font_.Charset = ANSI_CHARSET;
-    else throw rtl::Exception(L"unknown charset " + cs);
-    parentFont_ = false;
-  } else if (name == L"Font.Color") {
-    if (v.AsIdent() != L"clWindowText") throw rtl::Exception(L"only clWindowText is supported");
-  } else if (name == L"Font.Style") {
-    if (v.kind != TPropValue::Kind::Set) throw rtl::Exception(L"expected a set");
-    font_.Bold = false;
-    for (const auto& item : v.items) {
-      if (item == L"fsBold") font_.Bold = true;
-      else throw rtl::Exception(L"unknown font style " + item);
-    }
-    parentFont_ = false;
-  } else {
-    return TComponent::SetProperty(name, v);
-  }
-  return true;
+bool TControl::SetProperty(const std::wstring& name, const TPropValue& value) {
+  using C = TControl;
+  using V = TPropValue;
+  static const TPropertyRow<TControl> kProperties[] = {
+      {L"Left", [](C& c, const V& v) { c.left_ = v.AsInt(); }},
+      {L"Top", [](C& c, const V& v) { c.top_ = v.AsInt(); }},
+      {L"Width", [](C& c, const V& v) { c.width_ = v.AsInt(); }},
+      {L"Height", [](C& c, const V& v) { c.height_ = v.AsInt(); }},
+      {L"Caption", [](C& c, const V& v) { c.caption_ = v.AsString(); }},
+      {L"Visible", [](C& c, const V& v) { c.visible_ = v.AsBool(); }},
+      {L"Enabled", [](C& c, const V& v) { c.enabled_ = v.AsBool(); }},
+      {L"Hint", [](C& c, const V& v) { c.hint_ = v.AsString(); }},
+      {L"ShowHint", [](C& c, const V& v) { c.showHint_ = v.AsBool(); }},
+      {L"ParentShowHint", IgnoreBool},
+      {L"TabOrder", [](C& c, const V& v) { c.tabOrder_ = v.AsInt(); }},
+      {L"TabStop", [](C& c, const V& v) { c.tabStop_ = v.AsBool(); }},
+      {L"ParentFont", [](C& c, const V& v) { c.parentFont_ = v.AsBool(); }},
+      {L"Font.Name",
+       [](C& c, const V& v) {
+         c.font_.Name = v.AsString();
+         c.parentFont_ = false;
+       }},
+      {L"Font.Height",
+       [](C& c, const V& v) {
+         c.font_.Height = v.AsInt();
+         c.parentFont_ = false;
+       }},
+      {L"Font.Charset",
+       [](C& c, const V& v) {
+         const std::wstring& cs = v.AsIdent();
+         if (cs == L"RUSSIAN_CHARSET") c.font_.Charset = RUSSIAN_CHARSET;
+         else if (cs == L"DEFAULT_CHARSET") c.font_.Charset = DEFAULT_CHARSET;
+         else if (cs == L"ANSI_CHARSET") c.font_.Charset = ANSI_CHARSET;
+         else throw rtl::Exception(L"unknown charset " + cs);
+         c.parentFont_ = false;
+       }},
+      {L"Font.Color",
+       [](C&, const V& v) {
+         if (v.AsIdent() != L"clWindowText") throw rtl::Exception(L"only clWindowText is supported");
+       }},
+      {L"Font.Style",
+       [](C& c, const V& v) {
+         if (v.kind != TPropValue::Kind::Set) throw rtl::Exception(L"expected a set");
+         c.font_.Bold = false;
+         for (const auto& item : v.items) {
+           if (item == L"fsBold") c.font_.Bold = true;
+           else throw rtl::Exception(L"unknown font style " + item);
+         }
+         c.parentFont_ = false;
+       }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
 }
 
 bool TControl::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  if (name == L"OnClick") {
-    OnClick = std::move(handler);
-    return true;
-  }
-  return TComponent::SetEvent(name, std::move(handler));
+  static const TEventRow<TControl> kEvents[] = {{L"OnClick", &TControl::OnClick}};
+  return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
 }
 
 HWND TControl::CreateOwnWindow(const wchar_t* className, UINT classStyle, DWORD style,

@@ -47,7 +47,7 @@ class Reader {
 
  private:
   [[noreturn]] void Fail(const std::wstring& what) const {
-    throw EFormError(L"Form description, line " + rtl::IntToStr(static_cast<std::int32_t>(line_)) +
+    throw EFormError(L"Form description, line " + rtl::IntToStr(line_) +
                      L": " + what);
   }
 
@@ -275,21 +275,27 @@ class Reader {
   void BindFields() {
     std::map<std::wstring, TComponent*> byName;
     for (TComponent* c : created_) byName[c->Name()] = c;
-    int number = 0;
+    std::map<int, std::wstring> byId;
     for (const TForm::Field& field : form_.PublishedFields()) {
-      ++number;
       const std::wstring name = field.Name();
-      auto it = byName.find(name);
-      if (it == byName.end()) {
-        line_ = 1;  // the form's own object
-        Fail(L"no component for the field " + name);
+      line_ = 1;  // the form's own object
+      // A control ID is a positive 16-bit number (WM_COMMAND carries it so), one per field.
+      if (field.Id() < 1 || field.Id() > 0xFFFF) {
+        Fail(L"the field " + name + L" has the ID " + rtl::IntToStr(field.Id()) +
+             L", not one of 1 to 65535");
       }
+      auto [taken, fresh] = byId.emplace(field.Id(), name);
+      if (!fresh) {
+        Fail(L"the fields " + taken->second + L" and " + name + L" have the same ID " +
+             rtl::IntToStr(field.Id()));
+      }
+      auto it = byName.find(name);
+      if (it == byName.end()) Fail(L"no component for the field " + name);
       if (!field.Bind(it->second)) {
         line_ = lines_[name];
         Fail(L"the field " + name + L" cannot hold a " + classNames_[name]);
       }
-      // The control ID is the field's number, so tools can find each control.
-      if (auto* control = dynamic_cast<TControl*>(it->second)) control->SetControlId(number);
+      if (auto* control = dynamic_cast<TControl*>(it->second)) control->SetControlId(field.Id());
     }
   }
 

@@ -51,53 +51,54 @@ TApplicationHost* TForm::HostOfMainForm() const {
   return host && Handle() && host->MainWindow() == Handle() ? host : nullptr;
 }
 
-bool TForm::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"ClientWidth") {
-    clientWidth_ = v.AsInt();
-  } else if (name == L"ClientHeight") {
-    clientHeight_ = v.AsInt();
-  } else if (name == L"BorderStyle") {
-    const std::wstring& s = v.AsIdent();
-    if (s == L"bsSingle") sizeable_ = false;
-    else if (s == L"bsSizeable") sizeable_ = true;
-    else throw rtl::Exception(L"unsupported border style " + s);
-  } else if (name == L"BorderIcons") {
-    if (v.kind != TPropValue::Kind::Set) throw rtl::Exception(L"expected a set");
-    minimizeBox_ = maximizeBox_ = false;
-    for (const auto& item : v.items) {
-      if (item == L"biMinimize") minimizeBox_ = true;
-      else if (item == L"biMaximize") maximizeBox_ = true;
-      else if (item != L"biSystemMenu") throw rtl::Exception(L"unknown border icon " + item);
-    }
-  } else if (name == L"FormStyle") {
-    const std::wstring& s = v.AsIdent();
-    if (s == L"fsStayOnTop") stayOnTop_ = true;
-    else if (s == L"fsNormal") stayOnTop_ = false;
-    else throw rtl::Exception(L"unsupported form style " + s);
-  } else if (name == L"ActiveControl") {
-    activeControlName_ = v.AsIdent();
-  } else if (name == L"Color") {
-    if (v.AsIdent() != L"clBtnFace") throw rtl::Exception(L"only clBtnFace is supported");
-  } else if (name == L"Icon") {
-    v.AsIdent();  // the program icon resource; see HandleCreated
-  } else if (name == L"DefaultMonitor" || name == L"Position") {
-    v.AsIdent();
-  } else if (name == L"OldCreateOrder" || name == L"Scaled") {
-    v.AsBool();
-  } else if (name == L"PixelsPerInch" || name == L"TextHeight") {
-    v.AsInt();
-  } else {
-    return TControl::SetProperty(name, v);
-  }
-  return true;
+bool TForm::SetProperty(const std::wstring& name, const TPropValue& value) {
+  using V = TPropValue;
+  static const TPropertyRow<TForm> kProperties[] = {
+      {L"ClientWidth", [](TForm& f, const V& v) { f.clientWidth_ = v.AsInt(); }},
+      {L"ClientHeight", [](TForm& f, const V& v) { f.clientHeight_ = v.AsInt(); }},
+      {L"BorderStyle",
+       [](TForm& f, const V& v) {
+         const std::wstring& s = v.AsIdent();
+         if (s == L"bsSingle") f.sizeable_ = false;
+         else if (s == L"bsSizeable") f.sizeable_ = true;
+         else throw rtl::Exception(L"unsupported border style " + s);
+       }},
+      {L"BorderIcons",
+       [](TForm& f, const V& v) {
+         if (v.kind != TPropValue::Kind::Set) throw rtl::Exception(L"expected a set");
+         f.minimizeBox_ = f.maximizeBox_ = false;
+         for (const auto& item : v.items) {
+           if (item == L"biMinimize") f.minimizeBox_ = true;
+           else if (item == L"biMaximize") f.maximizeBox_ = true;
+           else if (item != L"biSystemMenu") throw rtl::Exception(L"unknown border icon " + item);
+         }
+       }},
+      {L"FormStyle",
+       [](TForm& f, const V& v) {
+         const std::wstring& s = v.AsIdent();
+         if (s == L"fsStayOnTop") f.stayOnTop_ = true;
+         else if (s == L"fsNormal") f.stayOnTop_ = false;
+         else throw rtl::Exception(L"unsupported form style " + s);
+       }},
+      {L"ActiveControl", [](TForm& f, const V& v) { f.activeControlName_ = v.AsIdent(); }},
+      {L"Color",
+       [](TForm&, const V& v) {
+         if (v.AsIdent() != L"clBtnFace") throw rtl::Exception(L"only clBtnFace is supported");
+       }},
+      {L"Icon", IgnoreIdent},  // the program icon resource; see HandleCreated
+      {L"DefaultMonitor", IgnoreIdent},
+      {L"Position", IgnoreIdent},
+      {L"OldCreateOrder", IgnoreBool},
+      {L"Scaled", IgnoreBool},
+      {L"PixelsPerInch", IgnoreInt},
+      {L"TextHeight", IgnoreInt},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 bool TForm::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  if (name == L"OnCreate") {
-    OnCreate = std::move(handler);
-    return true;
-  }
-  return TControl::SetEvent(name, std::move(handler));
+  static const TEventRow<TForm> kEvents[] = {{L"OnCreate", &TForm::OnCreate}};
+  return SetEventFrom(kEvents, *this, name, handler) || TControl::SetEvent(name, std::move(handler));
 }
 
 HWND TForm::CreateHandle(HWND, const RECT&) {

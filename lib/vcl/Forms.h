@@ -56,12 +56,15 @@ class TForm : public TControl {
   // tools can find the window by class.
   void SetWindowClassName(const std::wstring& name) { windowClassName_ = name; }
 
-  // A published field of the form class: its name, and where a component of the
-  // field's own type goes.
+  // A published field of the form class: its control ID, its name, and where a
+  // component of the field's own type goes. The ID is written here, not taken from the
+  // field's place, so that adding a field renumbers nothing: tools find controls by it.
   class Field {
    public:
     template <typename T>
-    Field(const wchar_t* name, T*& slot) : name_(name), slot_(&slot), bind_(&BindAs<T>) {}
+    Field(int id, const wchar_t* name, T*& slot)
+        : id_(id), name_(name), slot_(&slot), bind_(&BindAs<T>) {}
+    int Id() const { return id_; }
     const wchar_t* Name() const { return name_; }
     // Stores the component when it is of the field's type (or derived from it); false
     // and nothing stored when it is of another kind.
@@ -74,6 +77,7 @@ class TForm : public TControl {
       if (typed) *static_cast<T**>(slot) = typed;
       return typed != nullptr;
     }
+    int id_;
     const wchar_t* name_;
     void* slot_;
     bool (*bind_)(void* slot, TComponent* component);

@@ -99,10 +99,7 @@ TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::uint8_t* file, std::size_t
   glyph.transparent = RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF);
   glyph.width = width;
   glyph.height = height;
-  if (!glyph.Prepare(1)) {
-    throw rtl::Exception(L"Cannot create the glyph bitmap (error " +
-                         rtl::IntToStr(static_cast<std::int32_t>(GetLastError())) + L")");
-  }
+  if (!glyph.Prepare(1)) rtl::RaiseLastOSError(L"Cannot create the glyph bitmap");
   return glyph;
 }
 
@@ -146,28 +143,32 @@ void TSpinButton::SetDownGlyph(const std::vector<std::uint8_t>& bmpFile) {
   Invalidate();
 }
 
-bool TSpinButton::SetProperty(const std::wstring& name, const TPropValue& value) {
-  if (name == L"UpGlyph.Data" || name == L"DownGlyph.Data") {
-    if (value.kind != TPropValue::Kind::Binary) {
-      throw rtl::Exception(L"expected binary data for " + name);
-    }
-    if (name == L"UpGlyph.Data") SetUpGlyph(value.bytes);
-    else SetDownGlyph(value.bytes);
-    return true;
+namespace {
+const std::vector<std::uint8_t>& GlyphBytes(const TPropValue& value, const wchar_t* name) {
+  if (value.kind != TPropValue::Kind::Binary) {
+    throw rtl::Exception(std::wstring(L"expected binary data for ") + name);
   }
-  return TControl::SetProperty(name, value);
+  return value.bytes;
+}
+}  // namespace
+
+bool TSpinButton::SetProperty(const std::wstring& name, const TPropValue& value) {
+  using V = TPropValue;
+  static const TPropertyRow<TSpinButton> kProperties[] = {
+      {L"UpGlyph.Data",
+       [](TSpinButton& s, const V& v) { s.SetUpGlyph(GlyphBytes(v, L"UpGlyph.Data")); }},
+      {L"DownGlyph.Data",
+       [](TSpinButton& s, const V& v) { s.SetDownGlyph(GlyphBytes(v, L"DownGlyph.Data")); }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 bool TSpinButton::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  if (name == L"OnUpClick") {
-    OnUpClick = std::move(handler);
-    return true;
-  }
-  if (name == L"OnDownClick") {
-    OnDownClick = std::move(handler);
-    return true;
-  }
-  return TControl::SetEvent(name, std::move(handler));
+  static const TEventRow<TSpinButton> kEvents[] = {
+      {L"OnUpClick", &TSpinButton::OnUpClick},
+      {L"OnDownClick", &TSpinButton::OnDownClick},
+  };
+  return SetEventFrom(kEvents, *this, name, handler) || TControl::SetEvent(name, std::move(handler));
 }
 
 HWND TSpinButton::CreateHandle(HWND parentWindow, const RECT& bounds) {

@@ -11,23 +11,33 @@
 
 namespace vcl {
 
+namespace {
+// The colours of a label, radio button or group box: the window text on the face of
+// the buttons, as the form around them is painted.
+bool ButtonFaceColors(HDC dc, HBRUSH& brush) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  brush = ButtonFaceBrush();
+  return true;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {}
 
-bool TLabel::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Alignment") {
-    const std::wstring& a = v.AsIdent();
-    if (a == L"taLeftJustify") alignment_ = TAlignment::LeftJustify;
-    else if (a == L"taRightJustify") alignment_ = TAlignment::RightJustify;
-    else throw rtl::Exception(L"unknown alignment " + a);
-    return true;
-  }
-  if (name == L"AutoSize") {
-    autoSize_ = v.AsBool();
-    return true;
-  }
-  return TControl::SetProperty(name, v);
+bool TLabel::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TLabel> kProperties[] = {
+      {L"Alignment",
+       [](TLabel& l, const TPropValue& v) {
+         const std::wstring& a = v.AsIdent();
+         if (a == L"taLeftJustify") l.alignment_ = TAlignment::LeftJustify;
+         else if (a == L"taRightJustify") l.alignment_ = TAlignment::RightJustify;
+         else throw rtl::Exception(L"unknown alignment " + a);
+       }},
+      {L"AutoSize", [](TLabel& l, const TPropValue& v) { l.autoSize_ = v.AsBool(); }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 void TLabel::Loaded() {
@@ -64,27 +74,18 @@ void TLabel::AdjustSize() {
   }
 }
 
-bool TLabel::OnCtlColor(HDC dc, HBRUSH& brush) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  brush = ButtonFaceBrush();
-  return true;
-}
+bool TLabel::OnCtlColor(HDC dc, HBRUSH& brush) { return ButtonFaceColors(dc, brush); }
 
 // ---------------------------------------------------------------- TButton
 
 TButton::TButton(TComponent* owner) : TControl(owner) { SetTabStop(true); }
 
-bool TButton::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Cancel") {
-    cancel_ = v.AsBool();
-    return true;
-  }
-  if (name == L"Default") {
-    v.AsBool();
-    return true;
-  }
-  return TControl::SetProperty(name, v);
+bool TButton::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TButton> kProperties[] = {
+      {L"Cancel", [](TButton& b, const TPropValue& v) { b.cancel_ = v.AsBool(); }},
+      {L"Default", IgnoreBool},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 HWND TButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
@@ -149,14 +150,16 @@ constexpr int kPushedTextShift = 2;
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
 
-bool TBitBtn::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Kind") {
-    const std::wstring& kind = v.AsIdent();
-    if (kind != L"bkCancel") throw rtl::Exception(L"unsupported button kind " + kind);
-    cancel_ = true;
-    return true;
-  }
-  return TButton::SetProperty(name, v);
+bool TBitBtn::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TBitBtn> kProperties[] = {
+      {L"Kind",
+       [](TBitBtn& b, const TPropValue& v) {
+         const std::wstring& kind = v.AsIdent();
+         if (kind != L"bkCancel") throw rtl::Exception(L"unsupported button kind " + kind);
+         b.cancel_ = true;
+       }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TButton::SetProperty(name, value);
 }
 
 HWND TBitBtn::CreateHandle(HWND parentWindow, const RECT& bounds) {
@@ -270,12 +273,11 @@ void TRadioButton::UncheckSiblings() {
   }
 }
 
-bool TRadioButton::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Checked") {
-    SetChecked(v.AsBool());
-    return true;
-  }
-  return TControl::SetProperty(name, v);
+bool TRadioButton::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TRadioButton> kProperties[] = {
+      {L"Checked", [](TRadioButton& r, const TPropValue& v) { r.SetChecked(v.AsBool()); }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TControl::SetProperty(name, value);
 }
 
 HWND TRadioButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
@@ -301,12 +303,7 @@ bool TRadioButton::OnCommand(WORD code) {
   return true;
 }
 
-bool TRadioButton::OnCtlColor(HDC dc, HBRUSH& brush) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  brush = ButtonFaceBrush();
-  return true;
-}
+bool TRadioButton::OnCtlColor(HDC dc, HBRUSH& brush) { return ButtonFaceColors(dc, brush); }
 
 // ---------------------------------------------------------------- TGroupBox
 
@@ -317,12 +314,7 @@ HWND TGroupBox::CreateHandle(HWND parentWindow, const RECT& bounds) {
                             WS_EX_CONTROLPARENT, parentWindow, bounds);
 }
 
-bool TGroupBox::OnCtlColor(HDC dc, HBRUSH& brush) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  brush = ButtonFaceBrush();
-  return true;
-}
+bool TGroupBox::OnCtlColor(HDC dc, HBRUSH& brush) { return ButtonFaceColors(dc, brush); }
 
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
@@ -372,7 +364,7 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) {
   RegisterWindowClass(kTimerClass, WndProc);
   window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), this));
-  if (!window_) throw rtl::Exception(L"cannot create a timer window");
+  if (!window_) rtl::RaiseLastOSError(L"cannot create a timer window");
 }
 
 TTimer::~TTimer() {
@@ -400,26 +392,22 @@ void TTimer::Update() {
   if (enabled_ && interval_ > 0 && OnTimer) SetTimer(window_.get(), kTimerId, interval_, nullptr);
 }
 
-bool TTimer::SetProperty(const std::wstring& name, const TPropValue& v) {
-  if (name == L"Enabled") {
-    enabled_ = v.AsBool();
-    return true;
-  }
-  if (name == L"Interval") {
-    int ms = v.AsInt();
-    if (ms < 0) throw rtl::Exception(L"negative interval");
-    interval_ = static_cast<UINT>(ms);
-    return true;
-  }
-  return TComponent::SetProperty(name, v);
+bool TTimer::SetProperty(const std::wstring& name, const TPropValue& value) {
+  static const TPropertyRow<TTimer> kProperties[] = {
+      {L"Enabled", [](TTimer& t, const TPropValue& v) { t.enabled_ = v.AsBool(); }},
+      {L"Interval",
+       [](TTimer& t, const TPropValue& v) {
+         int ms = v.AsInt();
+         if (ms < 0) throw rtl::Exception(L"negative interval");
+         t.interval_ = static_cast<UINT>(ms);
+       }},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
 }
 
 bool TTimer::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  if (name == L"OnTimer") {
-    OnTimer = std::move(handler);
-    return true;
-  }
-  return TComponent::SetEvent(name, std::move(handler));
+  static const TEventRow<TTimer> kEvents[] = {{L"OnTimer", &TTimer::OnTimer}};
+  return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
 }
 
 void TTimer::Loaded() {

@@ -92,7 +92,7 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   // Never shown; the tool-window style keeps it off the taskbar all the same.
   HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0,
                                 nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
-  if (!hwnd) throw rtl::Exception(L"cannot create the tray icon window");
+  if (!hwnd) rtl::RaiseLastOSError(L"cannot create the tray icon window");
   window_.reset(hwnd);
   AllowTaskbarCreated(hwnd);
 
@@ -132,10 +132,8 @@ void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
       ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                    ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   if (!loaded) {
-    std::wstring shown = IS_INTRESOURCE(name)
-                             ? rtl::IntToStr(static_cast<std::int32_t>(
-                                   reinterpret_cast<ULONG_PTR>(name)))
-                             : std::wstring(name);
+    std::wstring shown = IS_INTRESOURCE(name) ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
+                                              : std::wstring(name);
     throw rtl::Exception(L"icon resource " + shown + L" not found");
   }
   UniqueIcon owned(loaded);
@@ -248,41 +246,49 @@ void TCoolTrayIcon::ApplicationMinimized() {
   SetIconVisible(true);
 }
 
+namespace {
+// Accepted only as False: this icon has no icon list, popup menu or enter and exit events.
+template <const wchar_t* kName>
+void OnlyFalse(TCoolTrayIcon&, const TPropValue& value) {
+  if (value.AsBool()) throw rtl::Exception(std::wstring(kName) + L" True is not supported");
+}
+const wchar_t kCycleIcons[] = L"CycleIcons";
+const wchar_t kLeftPopup[] = L"LeftPopup";
+const wchar_t kWantEnterExitEvents[] = L"WantEnterExitEvents";
+}  // namespace
+
 bool TCoolTrayIcon::SetProperty(const std::wstring& name, const TPropValue& value) {
-  if (name == L"Icon") {
-    if (value.kind == TPropValue::Kind::Integer) {
-      SetIconResource(MAKEINTRESOURCEW(value.AsInt()));
-    } else if (value.kind == TPropValue::Kind::String) {
-      SetIconResource(value.AsString().c_str());
-    } else {
-      SetIconResource(value.AsIdent().c_str());
-    }
-  } else if (name == L"Hint") {
-    SetHint(value.AsString());
-  } else if (name == L"ShowHint") {
-    SetShowHint(value.AsBool());
-  } else if (name == L"IconVisible") {
-    SetIconVisible(value.AsBool());
-  } else if (name == L"MinimizeToTray") {
-    SetMinimizeToTray(value.AsBool());
-  } else if (name == L"Enabled") {
-    SetEnabled(value.AsBool());
-  } else if (name == L"IconIndex" || name == L"CycleInterval") {
-    value.AsInt();  // no icon list: nothing to pick from or cycle through
-  } else if (name == L"CycleIcons" || name == L"LeftPopup" || name == L"WantEnterExitEvents") {
-    if (value.AsBool()) throw rtl::Exception(name + L" True is not supported");
-  } else {
-    return TComponent::SetProperty(name, value);
-  }
-  return true;
+  using T = TCoolTrayIcon;
+  using V = TPropValue;
+  static const TPropertyRow<TCoolTrayIcon> kProperties[] = {
+      {L"Icon",
+       [](T& t, const V& v) {
+         if (v.kind == TPropValue::Kind::Integer) {
+           t.SetIconResource(MAKEINTRESOURCEW(v.AsInt()));
+         } else if (v.kind == TPropValue::Kind::String) {
+           t.SetIconResource(v.AsString().c_str());
+         } else {
+           t.SetIconResource(v.AsIdent().c_str());
+         }
+       }},
+      {L"Hint", [](T& t, const V& v) { t.SetHint(v.AsString()); }},
+      {L"ShowHint", [](T& t, const V& v) { t.SetShowHint(v.AsBool()); }},
+      {L"IconVisible", [](T& t, const V& v) { t.SetIconVisible(v.AsBool()); }},
+      {L"MinimizeToTray", [](T& t, const V& v) { t.SetMinimizeToTray(v.AsBool()); }},
+      {L"Enabled", [](T& t, const V& v) { t.SetEnabled(v.AsBool()); }},
+      // No icon list: nothing to pick from or cycle through.
+      {L"IconIndex", IgnoreInt},
+      {L"CycleInterval", IgnoreInt},
+      {kCycleIcons, OnlyFalse<kCycleIcons>},
+      {kLeftPopup, OnlyFalse<kLeftPopup>},
+      {kWantEnterExitEvents, OnlyFalse<kWantEnterExitEvents>},
+  };
+  return SetPropertyFrom(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
 }
 
 bool TCoolTrayIcon::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  if (name == L"OnClick") {
-    OnClick = std::move(handler);
-    return true;
-  }
-  return TComponent::SetEvent(name, std::move(handler));
+  static const TEventRow<TCoolTrayIcon> kEvents[] = {{L"OnClick", &TCoolTrayIcon::OnClick}};
+  return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
 }
 
 LRESULT CALLBACK TCoolTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

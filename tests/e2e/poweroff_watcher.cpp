@@ -36,7 +36,7 @@ std::string Hex(ULONG_PTR v) {
 LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case kMakeRequest:
-      PerformPowerAction(kActionPowerOff);
+      PerformPowerAction(PowerAction::PowerOff);
       Say("requested");
       return 0;
     case WM_QUERYENDSESSION:

@@ -17,10 +17,15 @@ constexpr std::int64_t kSecond = 1000;
 constexpr std::int64_t kMinute = 60 * kSecond;
 constexpr std::int64_t kHour = 60 * kMinute;
 
+// The tray text of action `number`: its countdown text and one blank (each action's
+// own words are checked in EachActionInItsOwnWordsFromTheChoiceToTheRequest).
+std::wstring TrayText(int number) {
+  return kActionChoices[number - 1].countdownText + std::wstring(L" ");
+}
+
 // The tray hint with `count` seconds left after the tray text of action `number`.
 std::wstring Hint(int number, const std::wstring& count) {
-  return std::wstring(kActionChoices[number - 1].trayText) + L"\r     осталось " + count +
-         L"сек.\r";
+  return TrayText(number) + L"\r     осталось " + count + L"сек.\r";
 }
 
 // What one tick did, read from the form and the recorders.
@@ -99,7 +104,7 @@ TEST(CountdownTick, FromEachArmedCountToTheAction) {
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "armed with " << r.armed);
     FormFixture f(2025, 6, 23, 21, 0);
-    const ActionChoice& action = CheckAction(f.form, r.radio);
+    CheckAction(f.form, r.radio);
     ArmWithCount(f, r.armed);
     const std::vector<Tick> ticks = RunToTheEnd(f, r.armed + 5);
     ASSERT_EQ(ticks.size(), static_cast<size_t>(r.armed));
@@ -112,7 +117,7 @@ TEST(CountdownTick, FromEachArmedCountToTheAction) {
       EXPECT_EQ(t.count, left);
       // The hint shows the same number; set in two updates, the tray text first.
       EXPECT_EQ(t.hint, Hint(r.radio, left));
-      EXPECT_EQ(t.tips, (std::vector<std::wstring>{action.trayText, Hint(r.radio, left)}));
+      EXPECT_EQ(t.tips, (std::vector<std::wstring>{TrayText(r.radio), Hint(r.radio, left)}));
       if (left == L"120") {
         ASSERT_EQ(t.balloons.size(), 1u);
         ExpectBalloon(t.balloons[0], NIIF_WARNING, t.hint);

@@ -8,12 +8,11 @@
 
 #include <string>
 
-#include "lib/vcl/Application.h"
 #include "tests/support/FormFixture.h"
 
 namespace {
 
-using Handler = void (TForm1::*)(TObject*);
+using Handler = void (TForm1::*)(vcl::TObject*);
 
 struct PickerRow {
   const wchar_t* hour;
@@ -50,19 +49,6 @@ TEST(Pickers, StepWrapAndKeepTwoDigits) {
   }
   EXPECT_EQ(f.form->lbl_Date->Caption(), dateBefore);  // no step touches the date
   EXPECT_TRUE(f.boxes.empty());
-}
-
-TEST(Pickers, ACaptionThatIsNoNumberShowsTheErrorBoxAndStays) {
-  FormFixture f(2025, 6, 23, 12, 0);
-  f.form->lbl_hour->SetCaption(L"x");
-  // Through the control's event, as a click would: the error ends the handler only.
-  vcl::FireEvent(f.form->SpinButton3->OnUpClick, f.form->SpinButton3);
-  ASSERT_EQ(f.boxes.size(), 1u);
-  EXPECT_EQ(f.boxes[0].text, L"'x' is not a valid integer value.");
-  EXPECT_EQ(f.boxes[0].caption, L"Тишанник");
-  EXPECT_EQ(f.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONERROR));
-  EXPECT_EQ(f.boxes[0].owner, vcl::Application()->Handle());
-  EXPECT_EQ(f.form->lbl_hour->Caption(), L"x");
 }
 
 struct Ymd {

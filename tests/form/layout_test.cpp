@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "lib/vcl/Application.h"
 #include "lib/vcl/Controls.h"
+#include "tests/support/ControlIds.h"
 #include "tests/support/FormFixture.h"
 
 namespace {
@@ -48,7 +50,7 @@ const Font kTnr27b{L"Times New Roman", -27, true, RUSSIAN_CHARSET};
 const Font kTnr48{L"Times New Roman", -48, false, RUSSIAN_CHARSET};
 
 struct Row {
-  int id;  // control ID = field number
+  int id;  // control ID, as the field table gives it
   const char* name;
   Kind kind;
   bool inGroupBox;
@@ -230,6 +232,33 @@ TEST_P(LayoutAtDpi, TheWindowItself) {
   EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
 }
 
+// The IDs by which the end-to-end tests, the benchmark and the screenshot tool find the
+// controls are those of the form class's field table, and every control has one there.
+TEST(Layout, TheTestsControlIdsAreTheFormsOwn) {
+  FormFixture f(2025, 6, 23, 21, 30);
+  std::map<std::wstring, int> tableIds;
+  for (const vcl::TForm::Field& field : f.form->PublishedFields()) tableIds[field.Name()] = field.Id();
+  for (const ids::NamedId& row : ids::kAll) {
+    const std::wstring name = row.name;
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    ASSERT_EQ(tableIds.count(name), 1u) << "no field of this name";
+    EXPECT_EQ(tableIds[name], row.id);
+    for (vcl::TComponent* c : f.form->Components()) {
+      auto* control = dynamic_cast<vcl::TControl*>(c);
+      if (c->Name() == name && control) {
+        EXPECT_EQ(GetDlgCtrlID(control->Handle()), row.id);
+      }
+    }
+  }
+  for (vcl::TComponent* c : f.form->Components()) {
+    if (!dynamic_cast<vcl::TControl*>(c)) continue;
+    const std::wstring& name = c->Name();
+    const bool listed = std::any_of(std::begin(ids::kAll), std::end(ids::kAll),
+                                    [&](const ids::NamedId& row) { return name == row.name; });
+    EXPECT_TRUE(listed) << std::string(name.begin(), name.end()) << " has no ID for the tests";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Density, LayoutAtDpi, testing::Values(96, 144),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "dpi";
@@ -265,6 +294,16 @@ TEST(Layout, TabOrderAndFocus) {
   f.Pump();
   HWND form = f.form->Handle();
   EXPECT_EQ(GetFocus(), f.form->btn_doit->Handle());
+  // The tab stops as a screen reader or the dialog manager finds them: the calendar, the
+  // checked radio button alone of the three, and the two buttons (the cancel button hidden).
+  const std::vector<vcl::TControl*> stops = {f.form->Calendar1, f.form->rb1, f.form->btn_doit,
+                                             f.form->BitBtn_canc};
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    vcl::TControl* c = ByName(f.form, row.name);
+    const bool stop = std::find(stops.begin(), stops.end(), c) != stops.end();
+    EXPECT_EQ((GetWindowLongPtrW(c->Handle(), GWL_STYLE) & WS_TABSTOP) != 0, stop);
+  }
   // Set-up view: calendar, the checked radio button, the main button, and round again.
   HWND next = GetNextDlgTabItem(form, f.form->btn_doit->Handle(), FALSE);
   EXPECT_EQ(next, f.form->Calendar1->Handle());
@@ -280,11 +319,6 @@ TEST(Layout, TabOrderAndFocus) {
   f.form->Calendar1->SetFocus();
   f.ClickControl(f.form->SpinButton3);
   EXPECT_EQ(GetFocus(), f.form->Calendar1->Handle());
-  for (vcl::TControl* spin : {static_cast<vcl::TControl*>(f.form->SpinButton1), 
-                              static_cast<vcl::TControl*>(f.form->SpinButton2),
-                              static_cast<vcl::TControl*>(f.form->SpinButton3)}) {
-    EXPECT_FALSE(GetWindowLongPtrW(spin->Handle(), GWL_STYLE) & WS_TABSTOP);
-  }
 }
 
 BOOL CALLBACK CollectTooltips(HWND hwnd, LPARAM lp) {

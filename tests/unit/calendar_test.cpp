@@ -252,7 +252,7 @@ TEST_P(CalendarLayout, PlacesTheFirstAndLastDay) {
         }
       } else {
         EXPECT_EQ(day, expected) << "cell " << col << "," << r;
-        EXPECT_EQ(calendar.CellText(col, r), rtl::IntToStr(static_cast<std::int32_t>(day)));
+        EXPECT_EQ(calendar.CellText(col, r), rtl::IntToStr(day));
         ++expected;
       }
     }

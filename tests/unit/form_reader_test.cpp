@@ -10,17 +10,20 @@
 
 namespace {
 
-// A form class with two fields and one method, as the program's form has many.
+// A form class with two fields and one method, as the program's form has many. The
+// fields' control IDs are not their places, and a test may change them.
 class TSmallForm : public vcl::TForm {
  public:
   using vcl::TForm::TForm;
   vcl::TLabel* Label1 = nullptr;
   vcl::TButton* Button1 = nullptr;
+  int label1Id = 7;
+  int button1Id = 3;
   int clicks = 0;
   void Button1Click(vcl::TObject*) { ++clicks; }
 
   std::vector<Field> PublishedFields() override {
-    return {{L"Label1", Label1}, {L"Button1", Button1}};
+    return {{label1Id, L"Label1", Label1}, {button1Id, L"Button1", Button1}};
   }
   vcl::TNotifyEvent FindMethod(const std::wstring& name) override {
     if (name == L"Button1Click") return vcl::Method(this, &TSmallForm::Button1Click);
@@ -65,9 +68,9 @@ TEST(FormReader, BuildsComponentsWithTheirSettingsFieldsAndEvents) {
   EXPECT_EQ(form.Label1->Parent(), &form);
   EXPECT_EQ(form.Button1->Caption(), L" отменить");
   EXPECT_EQ(form.Button1->TabOrder(), 3);
-  // Control IDs are the fields' numbers.
-  EXPECT_EQ(form.Label1->ControlId(), 1);
-  EXPECT_EQ(form.Button1->ControlId(), 2);
+  // Each control has the ID of its field's row, whatever the row's place.
+  EXPECT_EQ(form.Label1->ControlId(), 7);
+  EXPECT_EQ(form.Button1->ControlId(), 3);
   form.Button1->Click();
   EXPECT_EQ(form.clicks, 1);
 }
@@ -91,6 +94,11 @@ TEST(FormReader, ADescriptionThatCannotBeReadNamesTheLine) {
        L"Form description, line 14: unknown component class TKnob"},
       {"unknown property", Replace(good, L"    Top = 5\n", L"    Colour = 5\n"),
        L"Form description, line 9: unknown property Colour of Label1 (TLabel)"},
+      {"ignored property with a value of the wrong kind",
+       Replace(good, L"    TabOrder = 3\n", L"    Default = 3\n"),
+       L"Form description, line 17: bad value of Default: expected True or False, found a number"},
+      {"event of another class", Replace(good, L"OnClick = Button1Click", L"OnChange = Button1Click"),
+       L"Form description, line 18: unknown event OnChange of Button1"},
       {"bad value", Replace(good, L"Alignment = taRightJustify", L"Alignment = 12"),
        L"Form description, line 12: bad value of Alignment: expected a name, found a number"},
       {"unknown identifier value", Replace(good, L"taRightJustify", L"taSideways"),
@@ -146,12 +154,45 @@ TEST(FormReader, FieldsTakeOnlyComponentsOfTheirType) {
     if (!row.message) {
       vcl::ReadForm(form, text);
       ASSERT_NE(form.Button1, nullptr);
-      EXPECT_EQ(form.Button1->ControlId(), 2);
+      EXPECT_EQ(form.Button1->ControlId(), 3);
       EXPECT_EQ(form.Button1->Name(), L"Button1");
       continue;
     }
     try {
       vcl::ReadForm(form, text);
+      ADD_FAILURE() << "read without error";
+    } catch (const vcl::EFormError& e) {
+      EXPECT_EQ(e.Message(), row.message);
+    }
+    EXPECT_EQ(form.Button1, nullptr);
+  }
+}
+
+// A control ID that tools could not tell apart or use is a fault of the form class: the
+// reader refuses it, naming the fields.
+TEST(FormReader, FieldIdsArePositiveAndDistinct) {
+  struct Row {
+    const char* name;
+    int label1Id;
+    int button1Id;
+    const wchar_t* message;
+  };
+  const Row rows[] = {
+      {"zero", 0, 3, L"Form description, line 1: the field Label1 has the ID 0, not one of 1 to 65535"},
+      {"negative", 7, -2,
+       L"Form description, line 1: the field Button1 has the ID -2, not one of 1 to 65535"},
+      {"above 16 bits", 65536, 3,
+       L"Form description, line 1: the field Label1 has the ID 65536, not one of 1 to 65535"},
+      {"the same twice", 5, 5,
+       L"Form description, line 1: the fields Label1 and Button1 have the same ID 5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TSmallForm form(nullptr);
+    form.label1Id = row.label1Id;
+    form.button1Id = row.button1Id;
+    try {
+      vcl::ReadForm(form, kGood);
       ADD_FAILURE() << "read without error";
     } catch (const vcl::EFormError& e) {
       EXPECT_EQ(e.Message(), row.message);
