@@ -194,8 +194,8 @@ TEST_F(TrayIconTest, DestroyingTheComponentTakesTheIconOut) {
   // As at the program's end: the owner takes its components along.
   auto* owner = new vcl::TComponent(nullptr);
   auto* tray = vcl::Create<TCoolTrayIcon>(owner);
-  HWND window = tray->CallbackWindow();
   tray->SetIconVisible(true);
+  HWND window = tray->CallbackWindow();
   ASSERT_TRUE(shell.Holds(window));
 
   delete owner;
@@ -455,8 +455,10 @@ TEST_F(TrayIconTest, NoClickWhileTheIconIsOutOrDisabled) {
     PostMessageW(tray.CallbackWindow(), TCoolTrayIcon::kCallbackMessage, 1, WM_LBUTTONUP);
     PumpMessages();
   };
+  tray.SetIconVisible(true);
+  tray.SetIconVisible(false);
   click();
-  EXPECT_EQ(clicks, 0) << "icon not in the tray";
+  EXPECT_EQ(clicks, 0) << "icon taken out of the tray";
   tray.SetIconVisible(true);
   tray.SetEnabled(false);
   click();
@@ -578,9 +580,26 @@ TEST_F(TrayIconTest, DefaultsAreThoseOfTheComponent) {
   EXPECT_TRUE(tray.Enabled());
   EXPECT_TRUE(tray.ShowHint());
   EXPECT_EQ(tray.Hint(), L"");
-  // The callback window is a hidden top-level window: broadcasts reach it.
-  EXPECT_EQ(GetAncestor(tray.CallbackWindow(), GA_PARENT), GetDesktopWindow());
-  EXPECT_FALSE(IsWindowVisible(tray.CallbackWindow()));
+  EXPECT_EQ(tray.CallbackWindow(), nullptr) << "no window before the icon is first shown";
+}
+
+// The callback window is made with the icon's first showing, as a hidden top-level window
+// (broadcasts reach it), and kept while the icon comes and goes.
+TEST_F(TrayIconTest, TheCallbackWindowIsMadeWhenTheIconFirstShows) {
+  TCoolTrayIcon tray(nullptr);
+  tray.SetIconVisible(false);
+  EXPECT_EQ(tray.CallbackWindow(), nullptr);
+  EXPECT_TRUE(shell.calls.empty()) << "an icon never added is not taken out";
+
+  tray.SetIconVisible(true);
+  HWND window = tray.CallbackWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetAncestor(window, GA_PARENT), GetDesktopWindow());
+  EXPECT_FALSE(IsWindowVisible(window));
+  tray.SetIconVisible(false);
+  tray.SetIconVisible(true);
+  EXPECT_EQ(tray.CallbackWindow(), window);
+  EXPECT_TRUE(shell.Holds(window));
 }
 
 // --- Minimising into the tray -----------------------------------------------------------
