@@ -7,7 +7,7 @@
 //   bench_measure punctual <exe> <phase ms>
 //
 // Writes "key value" lines to standard output (unbuffered, so that they survive the
-// session end); a failure is one "error ..." line and exit code 1.
+// session end); a failure is one "FAIL ..." line and exit code 1.
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -19,24 +19,14 @@
 #include <string>
 
 #include "lib/vcl/Handles.h"
-#include "tests/support/ControlIds.h"
-#include "tests/support/ProgramDriver.h"
+#include "tools/driver/ControlIds.h"
+#include "tools/driver/Output.h"
+#include "tools/driver/ProgramDriver.h"
 
 namespace {
 
 // ---------------------------------------------------------------- output and time
 
-void Say(const std::string& line) {
-  const std::string text = line + "\n";
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
-}
-
-[[noreturn]] void Fail(const std::string& why) {
-  Say("error " + why);
-  ::ExitProcess(1);
-}
 
 std::string Fixed(double value, int decimals) {
   char buf[64];
@@ -430,6 +420,6 @@ int wmain(int argc, wchar_t** argv) {
     return Steady(argv[2], argv[3], std::wcstol(argv[4], nullptr, 10), argv[5][0] == L'1');
   }
   if (mode == L"punctual" && argc == 4) return Punctual(argv[2], std::wcstol(argv[3], nullptr, 10));
-  Say("error usage: bench_measure startup|steady|punctual ...");
+  Say("FAIL usage: bench_measure startup|steady|punctual ...");
   return 2;
 }

@@ -4,7 +4,7 @@
 // themes), the windows the thread has as the window manager sees them, and private
 // bytes. Windows' GUI object counters read 0 under Wine, hence our own count.
 //
-// Writes "key value" lines; a broken expectation is an "error ..." line and exit code 1.
+// Writes "key value" lines; a broken expectation is a "FAIL ..." line and exit code 1.
 #include <windows.h>
 #include <psapi.h>
 
@@ -16,6 +16,7 @@
 #include "lib/vcl/Application.h"
 #include "lib/vcl/Handles.h"
 #include "tests/support/FormFixture.h"
+#include "tools/driver/Output.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ constexpr int kCycles = 1000;
 constexpr int kTicks = 10000;
 constexpr UINT kNoRealTicksMs = 0x7FFFFFFF;
 
-void Say(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
-
-[[noreturn]] void Fail(const std::string& why) {
-  Say("error " + why);
-  std::exit(1);
-}
 
 struct Snapshot {
   long handles;

@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "lib/vcl/Handles.h"
-#include "tests/support/ControlIds.h"
-#include "tests/support/ProgramDriver.h"
+#include "tools/driver/ControlIds.h"
+#include "tools/driver/Output.h"
+#include "tools/driver/ProgramDriver.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ ProgramDriver g_program;
 HWND g_main = nullptr;
 std::wstring g_folder;
 
-void Say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
-[[noreturn]] void Fail(const std::string& why) {
-  Say("FAIL " + why);
-  if (g_main) ::PostMessageW(g_main, WM_CLOSE, 0, 0);  // never leave a countdown running
-  std::exit(1);
-}
 
 std::wstring Text(int id) { return g_program.Text(id); }
 bool Visible(int id) { return g_program.Visible(id); }
@@ -238,6 +229,10 @@ void PhotographTray() {
 }  // namespace
 
 int main() {
+  // Never leave a countdown running.
+  OnFail() = [] {
+    if (g_main) ::PostMessageW(g_main, WM_CLOSE, 0, 0);
+  };
   // The pictures go beside this program, into the folder "screenshots": no argument, so
   // it can run under the program's Russian settings, which garble non-ASCII arguments.
   wchar_t self[MAX_PATH] = {};

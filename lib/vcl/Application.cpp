@@ -52,8 +52,7 @@ TApplication::~TApplication() {
   DestroyComponents();
   ExceptionHandler() = nullptr;
   if (ApplicationHost() == this) ApplicationHost() = nullptr;
-  // The window goes after the members: its last messages must not reach them.
-  if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+  // The window goes with the base, after the members.
 }
 
 void TApplication::DestroyComponents() {
@@ -65,16 +64,14 @@ void TApplication::Initialize() {
   if (hwnd_) return;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterWindowClass(kAppClass, WndProc, 0, LoadIconW(instance, L"MAINICON"));
   // A window of no size that carries the taskbar button and owns the main form, so the
   // form itself stays off the taskbar and boxes owned by it stay with the program.
-  HWND hwnd = CreateWindowExW(0, kAppClass, title_.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
-                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                              0, 0, nullptr, nullptr, instance, this);
+  HWND hwnd = CreateBoundWindow(
+      kAppClass, 0, LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), 0, title_.c_str(),
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+      GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+      nullptr);
   if (!hwnd) rtl::RaiseLastOSError(L"cannot create the application window");
-  hwnd_.reset(hwnd);
   // No size, but a proper caption bar would still show: keep the popup bare.
   SetWindowLongPtrW(hwnd, GWL_STYLE, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS);
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -206,19 +203,7 @@ void TApplication::ShowException(const std::exception& error) {
   MessageBoxOwned(rtl::ErrorBoxText(MessageOf(error)), title_, MB_OK | MB_ICONERROR);
 }
 
-LRESULT CALLBACK TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  TApplication* self = WindowObject<TApplication>(hwnd, msg, lp);
-  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-  try {
-    return self->HandleMessage(hwnd, msg, wp, lp);
-  } catch (const std::exception& error) {
-    self->ShowException(error);
-    return 0;
-  }
-}
-
-// From WM_NCCREATE on: hwnd_ is not set before CreateWindowExW returns.
-LRESULT TApplication::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {
@@ -255,7 +240,7 @@ LRESULT TApplication::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
       break;
   }
-  return DefWindowProcW(hwnd, msg, wp, lp);
+  return DefWindowProcW(hwnd_.get(), msg, wp, lp);
 }
 
 }  // namespace vcl

@@ -14,10 +14,11 @@
 #include "lib/vcl/Classes.h"
 #include "lib/vcl/Forms.h"
 #include "lib/vcl/Handles.h"
+#include "lib/vcl/WindowClass.h"
 
 namespace vcl {
 
-class TApplication : public TApplicationHost {
+class TApplication : public TApplicationHost, public BaseWindow<TApplication> {
  public:
   TApplication();
   ~TApplication() override;
@@ -76,11 +77,10 @@ class TApplication : public TApplicationHost {
   void ComponentRemoved(TComponent* component) override;
 
  private:
+  friend class BaseWindow<TApplication>;
   void LoadForm(TForm& form, const wchar_t* resourceName);
-  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
-  LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
-  UniqueWindow hwnd_;
   std::wstring title_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;

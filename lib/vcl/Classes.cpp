@@ -77,11 +77,6 @@ bool TComponent::SetProperty(const std::wstring& name, const TPropValue& value) 
 
 bool TComponent::SetEvent(const std::wstring&, TNotifyEvent) { return false; }
 
-ExceptionHandlerFn& ExceptionHandler() {
-  static ExceptionHandlerFn handler;
-  return handler;
-}
-
 TApplicationHost*& ApplicationHost() {
   static TApplicationHost* host = nullptr;
   return host;
@@ -92,11 +87,7 @@ void FireEvent(const TNotifyEvent& handler, TObject* sender) {
   try {
     handler(sender);
   } catch (const std::exception& error) {
-    if (ExceptionHandler()) {
-      ExceptionHandler()(error);
-    } else {
-      OutputDebugStringA(error.what());
-    }
+    ReportException(error);
   }
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "lib/vcl/WindowClass.h"
+
 namespace vcl {
 
 class TObject {
@@ -130,12 +132,8 @@ T* Create(TComponent* owner, Args&&... args) {
 }
 
 // Runs an event handler. An exception that leaves it ends that handler only: it is
-// handed to the application's error handler (a box), never into a window procedure.
+// handed to ExceptionHandler (the application's error box), never into a window procedure.
 void FireEvent(const TNotifyEvent& handler, TObject* sender);
-
-// Where FireEvent hands exceptions (the application sets it; tests may replace it).
-using ExceptionHandlerFn = std::function<void(const std::exception& error)>;
-ExceptionHandlerFn& ExceptionHandler();
 
 // The application as the forms and components see it. The application object sits
 // above them, derives from this and registers itself here for its lifetime, so that

@@ -16,17 +16,6 @@ UINT ObjectQueryMessage() {
   static const UINT msg = RegisterWindowMessageW(L"TishannikControlObject");
   return msg;
 }
-
-// Exceptions must not unwind through Windows' frames: hand them to the error handler.
-template <typename F>
-LRESULT Guarded(F&& body, LRESULT onError) {
-  try {
-    return body();
-  } catch (const std::exception& error) {
-    if (ExceptionHandler()) ExceptionHandler()(error);
-    return onError;
-  }
-}
 }  // namespace
 
 int ScreenDpi() {
@@ -58,12 +47,9 @@ HBRUSH ButtonFaceBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
-  if (hwnd_) {
-    // Let the window go first: its last messages must not reach a half-destroyed object.
-    if (subclassed_) RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
-    else SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
-    hwnd_.reset();
-  }
+  // The window goes before the members (its font among them), as it went when made.
+  if (hwnd_ && subclassed_) RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
+  DestroyBoundWindow();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -293,11 +279,9 @@ bool TControl::SetEvent(const std::wstring& name, TNotifyEvent handler) {
 
 HWND TControl::CreateOwnWindow(const wchar_t* className, UINT classStyle, DWORD style,
                                DWORD exStyle, HWND parentWindow, const RECT& b) {
-  RegisterWindowClass(className, OwnClassProc, classStyle);
   HMENU id = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId_)) : nullptr;
-  return CreateWindowExW(exStyle, className, caption_.c_str(), style, b.left, b.top,
-                         b.right - b.left, b.bottom - b.top, parentWindow, id,
-                         GetModuleHandleW(nullptr), this);
+  return CreateBoundWindow(className, classStyle, nullptr, exStyle, caption_.c_str(), style,
+                           b.left, b.top, b.right - b.left, b.bottom - b.top, parentWindow, id);
 }
 
 HWND TControl::CreateSystemWindow(const wchar_t* className, DWORD style, DWORD exStyle,
@@ -320,18 +304,9 @@ LRESULT TControl::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd_.get(), msg, wp, lp);
 }
 
-LRESULT CALLBACK TControl::OwnClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  TControl* self = WindowObject<TControl>(hwnd, msg, lp);
-  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-  if (msg == WM_NCCREATE) self->hwnd_.reset(hwnd);  // DefaultProc needs it from here on
-  if (msg == ObjectQueryMessage()) return reinterpret_cast<LRESULT>(self);
-  if (msg == WM_NCDESTROY) {
-    // Windows destroys child windows with their parent; the wrapper must not try again.
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_.release();
-    return DefWindowProcW(hwnd, msg, wp, lp);
-  }
-  return Guarded([&] { return self->WndProc(msg, wp, lp); }, 0);
+LRESULT TControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == ObjectQueryMessage()) return reinterpret_cast<LRESULT>(this);
+  return WndProc(msg, wp, lp);
 }
 
 LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
@@ -344,7 +319,7 @@ LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     self->hwnd_.release();
     return DefSubclassProc(hwnd, msg, wp, lp);
   }
-  return Guarded([&] { return self->WndProc(msg, wp, lp); }, 0);
+  return Guarded([&] { return self->WndProc(msg, wp, lp); });
 }
 
 }  // namespace vcl

@@ -10,6 +10,7 @@
 
 #include "lib/vcl/Classes.h"
 #include "lib/vcl/Handles.h"
+#include "lib/vcl/WindowClass.h"
 
 namespace vcl {
 
@@ -42,7 +43,7 @@ struct TFont {
   }
 };
 
-class TControl : public TComponent {
+class TControl : public TComponent, public BaseWindow<TControl> {
  public:
   explicit TControl(TComponent* owner);
   ~TControl() override;
@@ -148,13 +149,13 @@ class TControl : public TComponent {
   int height_ = 0;
 
  private:
+  friend class BaseWindow<TControl>;
   void TellOwner();
-  static LRESULT CALLBACK OwnClassProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
   TControl* parent_ = nullptr;
   HWND parentWindow_ = nullptr;
-  UniqueWindow hwnd_;
   bool subclassed_ = false;
   int left_ = 0;
   int top_ = 0;

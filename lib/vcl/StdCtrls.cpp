@@ -4,6 +4,8 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/PaintBuffer.h"
@@ -357,21 +359,67 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace {
 const wchar_t kTimerClass[] = L"TTimerWindow";
-constexpr UINT_PTR kTimerId = 1;
+
+// The one hidden window whose WM_TIMER carry the ticks of every timer, each under an id
+// of its own. It exists while any timer does; its window is made at the first start.
+// Top-level, not message-only: made while the form is read, it lies between the
+// application window and the form, and Wine takes a form out of the topmost band (a box
+// of the application must not be covered) only when some window lies between it and
+// its owner.
+class TimerWindow : public BaseWindow<TimerWindow> {
+ public:
+  static TimerWindow& Acquire() {
+    if (!instance_) instance_ = new TimerWindow;
+    ++users_;
+    return *instance_;
+  }
+  static void Release() {
+    if (--users_ == 0) {
+      delete instance_;
+      instance_ = nullptr;
+    }
+  }
+  static TimerWindow& Instance() { return *instance_; }
+
+  // A fresh id each time: a tick of an earlier start still queued finds no timer.
+  UINT_PTR Start(TTimer* timer, UINT ms) {
+    if (!hwnd_ && !CreateBoundWindow(kTimerClass, 0, nullptr, WS_EX_TOOLWINDOW, L"", WS_POPUP,
+                                     0, 0, 0, 0, nullptr, nullptr)) {
+      rtl::RaiseLastOSError(L"cannot create a timer window");
+    }
+    const UINT_PTR id = ++lastId_;
+    if (!SetTimer(hwnd_.get(), id, ms, nullptr)) rtl::RaiseLastOSError(L"cannot start a timer");
+    timers_[id] = timer;
+    return id;
+  }
+  void Stop(UINT_PTR id) {
+    KillTimer(hwnd_.get(), id);
+    timers_.erase(id);
+  }
+
+ private:
+  friend class BaseWindow<TimerWindow>;
+  TimerWindow() = default;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_TIMER) return DefWindowProcW(hwnd_.get(), msg, wp, lp);
+    auto it = timers_.find(static_cast<UINT_PTR>(wp));
+    // A tick already queued when the timer was stopped must not run.
+    if (it != timers_.end() && it->second->Enabled()) it->second->Tick();
+    return 0;
+  }
+
+  std::map<UINT_PTR, TTimer*> timers_;
+  UINT_PTR lastId_ = 0;
+  static inline TimerWindow* instance_ = nullptr;
+  static inline int users_ = 0;
+};
 }  // namespace
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner) {
-  RegisterWindowClass(kTimerClass, WndProc);
-  window_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                GetModuleHandleW(nullptr), this));
-  if (!window_) rtl::RaiseLastOSError(L"cannot create a timer window");
-}
+TTimer::TTimer(TComponent* owner) : TComponent(owner) { TimerWindow::Acquire(); }
 
 TTimer::~TTimer() {
-  if (window_) {
-    KillTimer(window_.get(), kTimerId);
-    SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
-  }
+  if (id_) TimerWindow::Instance().Stop(id_);
+  TimerWindow::Release();
 }
 
 void TTimer::SetEnabled(bool enabled) {
@@ -387,9 +435,10 @@ void TTimer::SetInterval(UINT ms) {
 }
 
 void TTimer::Update() {
-  if (!window_ || Loading()) return;
-  KillTimer(window_.get(), kTimerId);
-  if (enabled_ && interval_ > 0 && OnTimer) SetTimer(window_.get(), kTimerId, interval_, nullptr);
+  if (Loading()) return;
+  TimerWindow& shared = TimerWindow::Instance();
+  if (id_) shared.Stop(std::exchange(id_, 0));
+  if (enabled_ && interval_ > 0 && OnTimer) id_ = shared.Start(this, interval_);
 }
 
 bool TTimer::SetProperty(const std::wstring& name, const TPropValue& value) {
@@ -416,15 +465,5 @@ void TTimer::Loaded() {
 }
 
 void TTimer::Tick() { FireEvent(OnTimer, this); }
-
-LRESULT CALLBACK TTimer::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  TTimer* self = WindowObject<TTimer>(hwnd, msg, lp);
-  if (msg == WM_TIMER && wp == kTimerId) {
-    // A tick already queued when the timer was stopped must not run.
-    if (self && self->enabled_) self->Tick();
-    return 0;
-  }
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
 
 }  // namespace vcl

@@ -112,6 +112,7 @@ class TGroupBox : public TControl {
 
 // Ticks every Interval ms while Enabled. Enabling starts a fresh interval; ticks are
 // messages of the loop, so one never interrupts a handler and at most one is pending.
+// All timers share one hidden window, made when a timer first starts.
 class TTimer : public TComponent {
  public:
   explicit TTimer(TComponent* owner);
@@ -129,9 +130,8 @@ class TTimer : public TComponent {
   TNotifyEvent OnTimer;
 
  private:
-  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
   void Update();
-  UniqueWindow window_;
+  UINT_PTR id_ = 0;  // of the running Windows timer, a new one at each start; 0: stopped
   bool enabled_ = true;
   UINT interval_ = 1000;
 };

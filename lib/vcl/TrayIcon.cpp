@@ -87,15 +87,6 @@ UINT TCoolTrayIcon::TaskbarCreatedMessage() {
 }
 
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
-  RegisterWindowClass(kWindowClass, &TCoolTrayIcon::WndProc);
-  // Top-level (not message-only): TaskbarCreated is broadcast to top-level windows only.
-  // Never shown; the tool-window style keeps it off the taskbar all the same.
-  HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0,
-                                nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
-  if (!hwnd) rtl::RaiseLastOSError(L"cannot create the tray icon window");
-  window_.reset(hwnd);
-  AllowTaskbarCreated(hwnd);
-
   if (TApplicationHost* host = ApplicationHost()) {
     std::weak_ptr<int> alive = alive_;
     host->AddMinimizeListener([this, alive] {
@@ -111,7 +102,20 @@ TCoolTrayIcon::~TCoolTrayIcon() {
   } catch (...) {
     // A destructor must not throw; the shell drops the icon of a dead window anyway.
   }
-  if (window_) ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+}
+
+// Made when first needed, so that a program whose icon never shows makes no window for
+// it; kept from then on, as the icon may come back.
+HWND TCoolTrayIcon::CallbackWindowNeeded() {
+  if (hwnd_) return hwnd_.get();
+  // Top-level (not message-only): TaskbarCreated is broadcast to top-level windows only,
+  // and so is the session's end. Never shown; the tool-window style keeps it off the
+  // taskbar all the same.
+  HWND hwnd = CreateBoundWindow(kWindowClass, 0, nullptr, WS_EX_TOOLWINDOW, L"", WS_POPUP, 0, 0,
+                                0, 0, nullptr, nullptr);
+  if (!hwnd) rtl::RaiseLastOSError(L"cannot create the tray icon window");
+  AllowTaskbarCreated(hwnd);
+  return hwnd;
 }
 
 HWND TCoolTrayIcon::MainWindow() const {
@@ -153,6 +157,7 @@ void TCoolTrayIcon::SetShowHint(bool show) {
 }
 
 void TCoolTrayIcon::SetIconVisible(bool visible) {
+  if (visible) CallbackWindowNeeded();
   iconVisible_ = visible;
   leftButtonDown_ = false;
   if (visible) {
@@ -165,7 +170,7 @@ void TCoolTrayIcon::SetIconVisible(bool visible) {
 NOTIFYICONDATAW TCoolTrayIcon::NewRequest(UINT flags) const {
   NOTIFYICONDATAW data{};
   data.cbSize = RequestSize();
-  data.hWnd = window_.get();
+  data.hWnd = hwnd_.get();
   data.uID = kIconId;
   data.uFlags = flags;
   return data;
@@ -192,6 +197,7 @@ bool TCoolTrayIcon::AddIcon() {
 }
 
 void TCoolTrayIcon::RemoveIcon() {
+  if (!hwnd_) return;  // never added: there is nothing to take out
   NOTIFYICONDATAW data = NewRequest(0);
   Notify(NIM_DELETE, data);
 }
@@ -240,6 +246,8 @@ void TCoolTrayIcon::ShowMainForm() {
 
 void TCoolTrayIcon::ApplicationMinimized() {
   if (!minimizeToTray_) return;
+  // Before anything is hidden: without the window there would be no way back.
+  CallbackWindowNeeded();
   if (HWND main = MainWindow()) ::ShowWindow(main, SW_HIDE);
   TApplicationHost* host = ApplicationHost();
   if (HWND app = host ? host->Handle() : nullptr) ::ShowWindow(app, SW_HIDE);  // no taskbar button
@@ -291,17 +299,6 @@ bool TCoolTrayIcon::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
 }
 
-LRESULT CALLBACK TCoolTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  TCoolTrayIcon* self = WindowObject<TCoolTrayIcon>(hwnd, msg, lp);
-  if (self && (msg == kCallbackMessage || msg == TaskbarCreatedMessage() || msg == WM_ENDSESSION)) {
-    LRESULT result = 0;
-    // Nothing may leave a window procedure: FireEvent hands errors to the application.
-    FireEvent([&](TObject*) { result = self->HandleMessage(msg, wp, lp); }, self);
-    return result;
-  }
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kCallbackMessage) {
     HandleMouse(LOWORD(lp));
@@ -312,6 +309,8 @@ LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     // The session ends and may end the process without destroying anything.
     if (iconVisible_) RemoveIcon();
     iconVisible_ = false;
+  } else {
+    return ::DefWindowProcW(hwnd_.get(), msg, wp, lp);
   }
   return 0;
 }

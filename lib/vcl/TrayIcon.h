@@ -11,6 +11,7 @@
 
 #include "lib/vcl/Classes.h"
 #include "lib/vcl/Handles.h"
+#include "lib/vcl/WindowClass.h"
 
 namespace vcl {
 
@@ -19,7 +20,7 @@ namespace vcl {
 using ShellNotifyFn = std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)>;
 ShellNotifyFn& ShellNotifySeam();
 
-class TCoolTrayIcon : public TComponent {
+class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
  public:
   // What the notification area shows at most, without the terminating NUL.
   static constexpr size_t kMaxTipChars = 127;
@@ -28,8 +29,8 @@ class TCoolTrayIcon : public TComponent {
   // The message the shell sends to CallbackWindow() for mouse events on the icon.
   static constexpr UINT kCallbackMessage = WM_APP + 0x54;
 
-  // Attaches itself to the application in force (minimise to tray) and makes its
-  // hidden callback window. Raises rtl::Exception when the window cannot be made.
+  // Attaches itself to the application in force (minimise to tray). Its hidden callback
+  // window is made when the icon first goes into the notification area.
   explicit TCoolTrayIcon(TComponent* owner);
   // Takes the icon out of the notification area.
   ~TCoolTrayIcon() override;
@@ -51,7 +52,8 @@ class TCoolTrayIcon : public TComponent {
   void SetShowHint(bool show);
 
   // True puts the icon into the notification area with the icon and hint, False takes
-  // it out. Writing the value it already has repeats the request harmlessly.
+  // it out. Writing the value it already has repeats the request harmlessly. Raises
+  // rtl::Exception when the callback window cannot be made (the icon stays out).
   bool IconVisible() const { return iconVisible_; }
   void SetIconVisible(bool visible);
 
@@ -103,13 +105,16 @@ class TCoolTrayIcon : public TComponent {
   void SetMainWindow(HWND hwnd) { mainWindow_ = hwnd; }
   HWND MainWindow() const;
 
-  // The hidden top-level window that receives the icon's messages and TaskbarCreated.
-  HWND CallbackWindow() const { return window_.get(); }
+  // The hidden top-level window that receives the icon's messages, TaskbarCreated and
+  // the session's end; null until the icon first went into the notification area, then
+  // kept for the component's life.
+  HWND CallbackWindow() const { return hwnd_.get(); }
   // The shell's broadcast when the taskbar is created anew (the shell restarted).
   static UINT TaskbarCreatedMessage();
 
  private:
-  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  friend class BaseWindow<TCoolTrayIcon>;
+  HWND CallbackWindowNeeded();
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void HandleMouse(UINT mouseMsg);
   void ApplicationMinimized();
@@ -120,7 +125,6 @@ class TCoolTrayIcon : public TComponent {
   void RemoveIcon();
   void ModifyIcon(UINT flags);
 
-  UniqueWindow window_;
   HICON icon_ = nullptr;
   UniqueIcon ownedIcon_;
   std::wstring hint_;

@@ -1,10 +1,16 @@
-// Window classes of our own, one way for all: each is registered once by name with a
-// static window procedure, and each window is tied to its object as the Windows samples
-// do it: the object's address is CreateWindowEx's last argument, WM_NCCREATE stores it
-// in GWLP_USERDATA, and every later message finds it there.
+// Window classes of our own, one way for all: each is registered once by name, and each
+// window is tied to its object as the Windows samples do it: the object's address is
+// CreateWindowEx's last argument, WM_NCCREATE stores it in GWLP_USERDATA, every later
+// message finds it there, and WM_NCDESTROY or the object's end lets the window go. No
+// exception leaves a message handler: one boundary reports it.
 #pragma once
 
 #include <windows.h>
+
+#include <exception>
+#include <functional>
+
+#include "lib/vcl/Handles.h"
 
 namespace vcl {
 
@@ -24,22 +30,99 @@ inline void RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style = 
   ::RegisterClassExW(&wc);
 }
 
-// The object of a window of such a class; null before WM_NCCREATE and after the object
-// let the window go (SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0)).
-template <typename T>
-T* WindowObject(HWND hwnd) {
-  return reinterpret_cast<T*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+// Where an exception goes that left a message handler or an event handler: the
+// application sets its error box; tests may replace it. Without one, to the debugger.
+using ExceptionHandlerFn = std::function<void(const std::exception& error)>;
+inline ExceptionHandlerFn& ExceptionHandler() {
+  static ExceptionHandlerFn handler;
+  return handler;
 }
 
-// The same for the window procedure, which first stores the object at WM_NCCREATE.
-template <typename T>
-T* WindowObject(HWND hwnd, UINT msg, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    void* object = reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
-    return static_cast<T*>(object);
+inline void ReportException(const std::exception& error) {
+  if (ExceptionHandler()) {
+    ExceptionHandler()(error);
+  } else {
+    ::OutputDebugStringA(error.what());
   }
-  return WindowObject<T>(hwnd);
 }
+
+// Runs a message handler. Exceptions must not unwind through Windows' frames: one that
+// leaves the handler is reported, and the message is answered with `onError`.
+template <typename F>
+LRESULT Guarded(F&& body, LRESULT onError = 0) {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    ReportException(error);
+    return onError;
+  }
+}
+
+// The base of an object with a window of an own class. T answers its messages in
+// `LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp)` (private with this class a
+// friend is enough), from WM_NCCREATE on, inside Guarded; what it does not handle it
+// passes to DefWindowProcW. The window goes with the object, or earlier with its parent
+// or owner (then hwnd_ is simply empty).
+template <typename T>
+class BaseWindow {
+ public:
+  BaseWindow(const BaseWindow&) = delete;
+  BaseWindow& operator=(const BaseWindow&) = delete;
+
+ protected:
+  BaseWindow() = default;
+  ~BaseWindow() { DestroyBoundWindow(); }
+
+  // Registers the class on first use and creates the window tied to this object; null
+  // when Windows refuses (GetLastError says why).
+  HWND CreateBoundWindow(const wchar_t* className, UINT classStyle, HICON classIcon,
+                         DWORD exStyle, const wchar_t* text, DWORD style, int x, int y,
+                         int width, int height, HWND parent, HMENU menu) {
+    RegisterWindowClass(className, &Proc, classStyle, classIcon);
+    return ::CreateWindowExW(exStyle, className, text, style, x, y, width, height, parent, menu,
+                             ::GetModuleHandleW(nullptr), static_cast<T*>(this));
+  }
+
+  // Lets the window go first, so that its last messages cannot reach an object being
+  // destroyed, then destroys it.
+  void DestroyBoundWindow() {
+    if (!hwnd_) return;
+    LetGo();
+    hwnd_.reset();
+  }
+
+  // The window, from WM_NCCREATE on: handlers see it before CreateWindowExW returns.
+  UniqueWindow hwnd_;
+
+ private:
+  void LetGo() {
+    if (bound_) ::SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+    bound_ = false;
+  }
+
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    T* self = nullptr;
+    if (msg == WM_NCCREATE) {
+      self = static_cast<T*>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      BaseWindow& base = *self;
+      base.bound_ = true;
+      base.hwnd_.reset(hwnd);
+    } else {
+      self = reinterpret_cast<T*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+      // Windows destroys windows with their parent or owner: the object must not again.
+      BaseWindow& base = *self;
+      base.LetGo();
+      base.hwnd_.release();
+      return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    return Guarded([&] { return self->HandleMessage(msg, wp, lp); });
+  }
+
+  bool bound_ = false;
+};
 
 }  // namespace vcl

@@ -15,8 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/ControlIds.h"
-#include "tests/support/ProgramDriver.h"
+#include "tools/driver/ControlIds.h"
+#include "tools/driver/Output.h"
+#include "tools/driver/ProgramDriver.h"
 
 namespace {
 
@@ -31,23 +32,6 @@ ProgramDriver g_program;  // started by the script; its window and process
 std::int64_t g_targetMs = 0;
 std::wstring g_lastCount;
 
-void Say(const std::string& line) {
-  const std::string text = line + "\n";
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
-}
-
-[[noreturn]] void Fail(const std::string& why) {
-  Say("FAIL " + why);
-  ::ExitProcess(5);
-}
-
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += (c < 128) ? static_cast<char>(c) : '?';
-  return s;
-}
 
 std::int64_t Count() { return ProgramDriver::Number(g_program.Text(ids::lbl_ostvr)); }
 

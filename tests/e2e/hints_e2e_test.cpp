@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "tests/support/ControlIds.h"
+#include "tools/driver/ControlIds.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {

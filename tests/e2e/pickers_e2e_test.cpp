@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/support/ControlIds.h"
+#include "tools/driver/ControlIds.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include "lib/vcl/Dialogs.h"
 #include "src/Unit1Power.h"
+#include "tools/driver/Output.h"
+#include "tools/driver/ProgramDriver.h"
 
 namespace {
 
@@ -19,13 +21,6 @@ constexpr UINT kMakeRequest = WM_APP + 1;
 constexpr UINT_PTR kGiveUpTimer = 1;
 // Longer than the script waits, so a process that nobody ends shows as such.
 constexpr UINT kGiveUpMs = 150000;
-
-void Say(const std::string& line) {
-  const std::string text = line + "\n";
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
-}
 
 std::string Hex(ULONG_PTR v) {
   char buf[24];
@@ -67,19 +62,9 @@ int main() {
     return IDOK;
   };
 
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = WatchProc;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"TishPowerOffWatcher";
-  if (!::RegisterClassW(&wc)) {
-    Say("RegisterClassW failed " + std::to_string(::GetLastError()));
-    return 2;
-  }
-  // A hidden top-level window (not message-only): those are the ones told of the end.
-  HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"power-off watcher", WS_OVERLAPPEDWINDOW,
-                                0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND hwnd = ProgramDriver::CreateSessionWatchWindow(L"TishPowerOffWatcher", WatchProc);
   if (!hwnd) {
-    Say("CreateWindowExW failed " + std::to_string(::GetLastError()));
+    Say("no watch window, error " + std::to_string(::GetLastError()));
     return 2;
   }
   ::SetTimer(hwnd, kGiveUpTimer, kGiveUpMs, nullptr);

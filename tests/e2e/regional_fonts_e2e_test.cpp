@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ControlIds.h"
+#include "tools/driver/ControlIds.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <shellapi.h>
 
-#include "tests/support/ControlIds.h"
+#include "tools/driver/ControlIds.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {
@@ -32,11 +32,12 @@ TEST(TrayEndToEnd, MinimisingGoesToTheTrayAndAClickComesBack) {
   TestedProgram program;
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  HWND tray = TrayWindow(program);
-  ASSERT_NE(tray, nullptr);
-  EXPECT_FALSE(IconInTray(tray)) << "no icon before minimising";
+  // The icon's window is made with the icon.
+  EXPECT_EQ(TrayWindow(program), nullptr) << "no icon and no window for it before minimising";
 
   PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  HWND tray = nullptr;
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return (tray = TrayWindow(program)) != nullptr; }, 10000));
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return IconInTray(tray); }, 10000));
   EXPECT_FALSE(IsWindowVisible(main));
   EXPECT_FALSE(IsWindowVisible(program.ApplicationWindow())) << "no taskbar button";
@@ -54,8 +55,8 @@ TEST(TrayEndToEnd, StartedMinimisedGoesStraightToTheTray) {
   TestedProgram program(SW_SHOWMINNOACTIVE);
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  HWND tray = TrayWindow(program);
-  ASSERT_NE(tray, nullptr);
+  HWND tray = nullptr;
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return (tray = TrayWindow(program)) != nullptr; }, 10000));
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return IconInTray(tray); }, 10000));
   EXPECT_FALSE(IsWindowVisible(main));
 
@@ -71,8 +72,9 @@ TEST(TrayEndToEnd, ClosingTheProgramTakesTheIconAway) {
   TestedProgram program;
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr);
-  HWND tray = TrayWindow(program);
   PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  HWND tray = nullptr;
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return (tray = TrayWindow(program)) != nullptr; }, 10000));
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return IconInTray(tray); }, 10000));
   // Closing from the taskbar menu reaches the application window.
   PostMessageW(program.ApplicationWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -28,24 +28,21 @@ bool Inside(const RECT& r, const RECT& area) {
 
 class ScopedPlacement {
  public:
-  ScopedPlacement(int dpi, const RECT& workArea) : saved_(vcl::WorkAreaSeam()) {
+  ScopedPlacement(int dpi, const RECT& workArea)
+      : workArea_(vcl::WorkAreaSeam(), [this, workArea](const RECT& bounds) {
+          asked = bounds;
+          return workArea;
+        }) {
     vcl::SetDpiOverride(dpi);
-    vcl::WorkAreaSeam() = [this, workArea](const RECT& bounds) {
-      asked = bounds;
-      return workArea;
-    };
   }
-  ~ScopedPlacement() {
-    vcl::WorkAreaSeam() = saved_;
-    vcl::SetDpiOverride(0);
-  }
+  ~ScopedPlacement() { vcl::SetDpiOverride(0); }
   ScopedPlacement(const ScopedPlacement&) = delete;
   ScopedPlacement& operator=(const ScopedPlacement&) = delete;
 
   RECT asked{};  // the rectangle whose monitor was asked for
 
  private:
-  vcl::WorkAreaFn saved_;
+  ScopedOverride<vcl::WorkAreaFn> workArea_;
 };
 
 }  // namespace

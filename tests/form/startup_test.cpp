@@ -241,6 +241,32 @@ TEST(DefaultErrorBox, NoSecondFullStop) {
   EXPECT_EQ(f.boxes[0].text, L"Сбой.");
 }
 
+// Top-level windows of `className` of this thread (Wine lists message-only ones too).
+int ThreadWindowsOfClass(const wchar_t* className) {
+  int n = 0;
+  for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+       w = FindWindowExW(nullptr, w, className, nullptr)) {
+    n += GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId();
+  }
+  return n;
+}
+
+// Start-up makes few windows: the two timers tick through one shared window, and the
+// tray icon's window waits until the icon is first needed.
+TEST(FormCreate, TheTimersShareOneWindowAndTheTrayWindowComesWithTheIcon) {
+  FormFixture f(2025, 3, 5, 10, 0);
+  EXPECT_EQ(ThreadWindowsOfClass(L"TTimerWindow"), 1);
+  EXPECT_EQ(ThreadWindowsOfClass(L"TishTrayIconWindow"), 0);
+  EXPECT_EQ(f.form->ctic->CallbackWindow(), nullptr);
+
+  vcl::Application()->Minimize();
+  EXPECT_TRUE(f.form->ctic->IconVisible());
+  EXPECT_EQ(ThreadWindowsOfClass(L"TishTrayIconWindow"), 1);
+  ASSERT_NE(f.form->ctic->CallbackWindow(), nullptr);
+  f.form->ctic->ShowMainForm();
+  f.form->ctic->SetIconVisible(false);
+}
+
 // A timer whose handler raised keeps running: every tick shows the box again.
 TEST(DefaultErrorBox, ATimerWhoseHandlerRaisedKeepsTicking) {
   FormFixture f(2025, 3, 5, 10, 0);

@@ -17,6 +17,7 @@
 
 #include "lib/rtl/Clock.h"
 #include "lib/rtl/DateTime.h"
+#include "tests/support/ScopedOverride.h"
 
 // The UTC moment of the given UTC fields.
 inline rtl::UtcMs UtcMoment(int year, int month, int day, int hour = 0, int minute = 0,
@@ -46,9 +47,6 @@ class FakeClock {
       : FakeClock(zone) {
     *now_ = utc;
   }
-  ~FakeClock() { rtl::Clock() = std::move(saved_); }
-  FakeClock(const FakeClock&) = delete;
-  FakeClock& operator=(const FakeClock&) = delete;
 
   // Local wall time under the fixture's zone; a time that the zone skips or repeats
   // takes what Windows makes of it.
@@ -96,5 +94,5 @@ class FakeClock {
 
   TIME_ZONE_INFORMATION zone_;
   std::shared_ptr<rtl::UtcMs> now_;
-  rtl::ClockSeam saved_;
+  ScopedOverride<rtl::ClockSeam> saved_;
 };

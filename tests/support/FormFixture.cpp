@@ -7,11 +7,7 @@
 FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int second, int msec,
                          const TIME_ZONE_INFORMATION& zone, const wchar_t* locale)
     : clock(year, month, day, hour, minute, second, msec, zone),
-      settings(rtl::TFormatSettings::ForLocale(locale)),
-      savedInputTiming_(vcl::InputTiming()),
-      savedBox_(vcl::MessageBoxSeam()),
-      savedPower_(PowerSeam()),
-      savedShell_(vcl::ShellNotifySeam()) {
+      settings(rtl::TFormatSettings::ForLocale(locale)) {
   vcl::InputTiming() = {[this] { return inputTickMs; }, [this] { return doubleClickMs; }};
 
   vcl::MessageBoxSeam() = [this](HWND owner, const std::wstring& text, const std::wstring& caption,
@@ -80,10 +76,7 @@ FormFixture::~FormFixture() {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
   vcl::Application()->ResetTerminated();
-  vcl::ShellNotifySeam() = savedShell_;
-  PowerSeam() = savedPower_;
-  vcl::MessageBoxSeam() = savedBox_;
-  vcl::InputTiming() = savedInputTiming_;
+  // The seams are put back by the members, after the form has gone.
 }
 
 void FormFixture::Pump() { vcl::Application()->ProcessMessages(); }

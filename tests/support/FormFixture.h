@@ -24,6 +24,7 @@
 #include "src/Unit1Power.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScopedFormatSettings.h"
+#include "tests/support/ScopedOverride.h"
 
 struct RecordedBox {
   HWND owner;
@@ -74,8 +75,8 @@ class FormFixture {
   unsigned doubleClickMs = 500;
 
  private:
-  vcl::InputTimingSeam savedInputTiming_;
-  vcl::MessageBoxFn savedBox_;
-  PowerApi savedPower_;
-  vcl::ShellNotifyFn savedShell_;
+  ScopedOverride<vcl::InputTimingSeam> inputTiming_{vcl::InputTiming()};
+  ScopedOverride<vcl::MessageBoxFn> box_{vcl::MessageBoxSeam()};
+  ScopedOverride<PowerApi> power_{PowerSeam()};
+  ScopedOverride<vcl::ShellNotifyFn> shell_{vcl::ShellNotifySeam()};
 };

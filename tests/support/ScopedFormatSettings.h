@@ -5,16 +5,10 @@
 #include <utility>
 
 #include "lib/rtl/FormatSettings.h"
+#include "tests/support/ScopedOverride.h"
 
-class ScopedFormatSettings {
+class ScopedFormatSettings : public ScopedOverride<rtl::TFormatSettings> {
  public:
-  explicit ScopedFormatSettings(rtl::TFormatSettings settings) : saved_(rtl::FormatSettings()) {
-    rtl::FormatSettings() = std::move(settings);
-  }
-  ~ScopedFormatSettings() { rtl::FormatSettings() = std::move(saved_); }
-  ScopedFormatSettings(const ScopedFormatSettings&) = delete;
-  ScopedFormatSettings& operator=(const ScopedFormatSettings&) = delete;
-
- private:
-  rtl::TFormatSettings saved_;
+  explicit ScopedFormatSettings(rtl::TFormatSettings settings)
+      : ScopedOverride(rtl::FormatSettings(), std::move(settings)) {}
 };

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/support/ProgramDriver.h"
+#include "tools/driver/ProgramDriver.h"
 
 #define TISH_WIDEN2(x) L##x
 #define TISH_WIDEN(x) TISH_WIDEN2(x)

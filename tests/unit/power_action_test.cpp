@@ -13,6 +13,7 @@
 #include "lib/vcl/Dialogs.h"
 #include "lib/vcl/Handles.h"
 #include "src/Unit1Power.h"
+#include "support/ScopedOverride.h"
 
 namespace {
 
@@ -55,8 +56,6 @@ struct SystemAnswers {
 class PowerActionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedApi_ = PowerSeam();
-    savedBox_ = vcl::MessageBoxSeam();
     handlesBefore_ = vcl::LiveHandleCount();
 
     PowerApi& api = PowerSeam();
@@ -138,8 +137,6 @@ class PowerActionTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    PowerSeam() = savedApi_;
-    vcl::MessageBoxSeam() = savedBox_;
     EXPECT_EQ(vcl::LiveHandleCount(), handlesBefore_) << "a handle was left open";
   }
 
@@ -147,8 +144,8 @@ class PowerActionTest : public ::testing::Test {
   std::vector<std::string> log_;
 
  private:
-  PowerApi savedApi_;
-  vcl::MessageBoxFn savedBox_;
+  ScopedOverride<PowerApi> api_{PowerSeam()};
+  ScopedOverride<vcl::MessageBoxFn> box_{vcl::MessageBoxSeam()};
   long handlesBefore_ = 0;
 };
 
@@ -369,16 +366,15 @@ TEST_F(PowerActionTest, FailureBoxIsTopmostAndForegroundWithoutIcon) {
 // The real Windows calls of the privilege step, with a code that requests nothing:
 // under Wine they all succeed, no box appears and the token is released.
 TEST(PowerActionSystem, RealPrivilegeStepSucceedsAndRequestsNothing) {
-  const vcl::MessageBoxFn savedBox = vcl::MessageBoxSeam();
   std::vector<std::wstring> boxes;
-  vcl::MessageBoxSeam() = [&](HWND, const std::wstring&, const std::wstring& caption, UINT) {
-    boxes.push_back(caption);
-    return IDOK;
-  };
+  ScopedOverride box(vcl::MessageBoxSeam(),
+                     [&](HWND, const std::wstring&, const std::wstring& caption, UINT) {
+                       boxes.push_back(caption);
+                       return IDOK;
+                     });
   const long handlesBefore = vcl::LiveHandleCount();
   ASSERT_EQ(GetWindowsVersionText().rfind("Windows NT Version ", 0), 0u);
   PerformPowerAction(0);
-  vcl::MessageBoxSeam() = savedBox;
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(vcl::LiveHandleCount(), handlesBefore);
 }

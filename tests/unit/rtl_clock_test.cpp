@@ -7,6 +7,7 @@
 #include "lib/rtl/DateFormat.h"
 #include "lib/rtl/SysUtils.h"
 #include "support/FakeClock.h"
+#include "support/ScopedOverride.h"
 
 using namespace rtl;
 
@@ -129,10 +130,8 @@ TEST(SystemClock, CentralEuropeWhenWindowsIsSetToIt) {
   GetTimeZoneInformation(&zone);
   if (zone.Bias != -60 || zone.DaylightBias != -60 || zone.DaylightDate.wMonth != 3)
     GTEST_SKIP() << "Windows is not set to Central European time";
-  ClockSeam saved = Clock();
-  Clock() = SystemClock();
+  ScopedOverride system(Clock(), SystemClock());
   ExpectCentralEurope2025("current zone of Windows");
-  Clock() = saved;
 }
 
 TEST(SystemClock, NowIsTheLocalTimeOfWindows) {
@@ -206,8 +205,7 @@ TEST(Clock, ConversionsWindowsCannotMakeRaiseTheConversionError) {
   ClockSeam refusing = Clock();
   refusing.localToUtc = [](const SYSTEMTIME&, SYSTEMTIME&) { return false; };
   refusing.utcToLocal = [](const SYSTEMTIME&, SYSTEMTIME&) { return false; };
-  ClockSeam saved = Clock();
-  Clock() = refusing;
+  ScopedOverride refused(Clock(), refusing);
   try {
     LocalToUtc(At(2025, 1, 1));
     ADD_FAILURE() << "no error";
@@ -215,5 +213,4 @@ TEST(Clock, ConversionsWindowsCannotMakeRaiseTheConversionError) {
     EXPECT_EQ(e.Message(), L"Invalid argument to time zone conversion");
   }
   EXPECT_THROW(Now(), EConvertError);
-  Clock() = saved;
 }

@@ -12,6 +12,7 @@
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/SpinGlyphs.h"
 #include "support/HostWindow.h"
+#include "support/ScopedOverride.h"
 
 using vcl::TSpinButton;
 using Half = TSpinButton::THalf;
@@ -35,13 +36,11 @@ constexpr int kSpinTop = 20;
 class SpinFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedHandler_ = vcl::ExceptionHandler();
     vcl::ExceptionHandler() = [this](const std::exception&) { ++errors_; };
     Make(57);
   }
   void TearDown() override {
     spin_.reset();
-    vcl::ExceptionHandler() = savedHandler_;
   }
 
   void Make(int height) {
@@ -121,7 +120,7 @@ class SpinFixture : public ::testing::Test {
   bool pressed_ = false;
   int failOnCall_ = 0;  // the handler raises on this call (1 = the first)
   int errors_ = 0;
-  vcl::ExceptionHandlerFn savedHandler_;
+  ScopedOverride<vcl::ExceptionHandlerFn> handler_{vcl::ExceptionHandler()};
 };
 
 // --- The two halves ---------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Application.h"
+#include "support/ScopedOverride.h"
 
 namespace {
 
@@ -32,14 +33,10 @@ struct ShellCall {
 // the icons it holds (no add twice, no change or removal of an icon it lacks).
 class FakeShell {
  public:
-  FakeShell() : saved_(vcl::ShellNotifySeam()) {
-    vcl::ShellNotifySeam() = [this](DWORD message, NOTIFYICONDATAW* data) {
-      return Answer(message, *data);
-    };
-  }
-  ~FakeShell() { vcl::ShellNotifySeam() = saved_; }
-  FakeShell(const FakeShell&) = delete;
-  FakeShell& operator=(const FakeShell&) = delete;
+  FakeShell()
+      : shell_(vcl::ShellNotifySeam(), [this](DWORD message, NOTIFYICONDATAW* data) {
+          return Answer(message, *data);
+        }) {}
 
   bool Holds(HWND hwnd) const { return icons_.count({hwnd, 1}) > 0; }
   void Restart() { icons_.clear(); }  // a new shell knows no icons
@@ -61,7 +58,7 @@ class FakeShell {
     return ok;
   }
 
-  vcl::ShellNotifyFn saved_;
+  ScopedOverride<vcl::ShellNotifyFn> shell_;
   std::set<std::pair<HWND, UINT>> icons_;
 };
 
@@ -115,7 +112,6 @@ class TrayIconTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vcl::Application()->Initialize();
-    savedHandler_ = vcl::ExceptionHandler();
     vcl::ExceptionHandler() = [this](const std::exception& e) {
       auto* rtlError = dynamic_cast<const rtl::Exception*>(&e);
       errors.push_back(rtlError ? rtlError->Message() : L"?");
@@ -123,14 +119,13 @@ class TrayIconTest : public ::testing::Test {
   }
   void TearDown() override {
     if (vcl::Application()->IsMinimized()) vcl::Application()->Restore();
-    vcl::ExceptionHandler() = savedHandler_;
   }
 
   FakeShell shell;
   std::vector<std::wstring> errors;
 
  private:
-  vcl::ExceptionHandlerFn savedHandler_;
+  ScopedOverride<vcl::ExceptionHandlerFn> handler_{vcl::ExceptionHandler()};
 };
 
 // --- Putting the icon in and taking it out ----------------------------------------------
@@ -194,8 +189,8 @@ TEST_F(TrayIconTest, DestroyingTheComponentTakesTheIconOut) {
   // As at the program's end: the owner takes its components along.
   auto* owner = new vcl::TComponent(nullptr);
   auto* tray = vcl::Create<TCoolTrayIcon>(owner);
-  HWND window = tray->CallbackWindow();
   tray->SetIconVisible(true);
+  HWND window = tray->CallbackWindow();
   ASSERT_TRUE(shell.Holds(window));
 
   delete owner;
@@ -455,8 +450,10 @@ TEST_F(TrayIconTest, NoClickWhileTheIconIsOutOrDisabled) {
     PostMessageW(tray.CallbackWindow(), TCoolTrayIcon::kCallbackMessage, 1, WM_LBUTTONUP);
     PumpMessages();
   };
+  tray.SetIconVisible(true);
+  tray.SetIconVisible(false);
   click();
-  EXPECT_EQ(clicks, 0) << "icon not in the tray";
+  EXPECT_EQ(clicks, 0) << "icon taken out of the tray";
   tray.SetIconVisible(true);
   tray.SetEnabled(false);
   click();
@@ -578,9 +575,26 @@ TEST_F(TrayIconTest, DefaultsAreThoseOfTheComponent) {
   EXPECT_TRUE(tray.Enabled());
   EXPECT_TRUE(tray.ShowHint());
   EXPECT_EQ(tray.Hint(), L"");
-  // The callback window is a hidden top-level window: broadcasts reach it.
-  EXPECT_EQ(GetAncestor(tray.CallbackWindow(), GA_PARENT), GetDesktopWindow());
-  EXPECT_FALSE(IsWindowVisible(tray.CallbackWindow()));
+  EXPECT_EQ(tray.CallbackWindow(), nullptr) << "no window before the icon is first shown";
+}
+
+// The callback window is made with the icon's first showing, as a hidden top-level window
+// (broadcasts reach it), and kept while the icon comes and goes.
+TEST_F(TrayIconTest, TheCallbackWindowIsMadeWhenTheIconFirstShows) {
+  TCoolTrayIcon tray(nullptr);
+  tray.SetIconVisible(false);
+  EXPECT_EQ(tray.CallbackWindow(), nullptr);
+  EXPECT_TRUE(shell.calls.empty()) << "an icon never added is not taken out";
+
+  tray.SetIconVisible(true);
+  HWND window = tray.CallbackWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetAncestor(window, GA_PARENT), GetDesktopWindow());
+  EXPECT_FALSE(IsWindowVisible(window));
+  tray.SetIconVisible(false);
+  tray.SetIconVisible(true);
+  EXPECT_EQ(tray.CallbackWindow(), window);
+  EXPECT_TRUE(shell.Holds(window));
 }
 
 // --- Minimising into the tray -----------------------------------------------------------
@@ -647,18 +661,16 @@ TEST_F(TrayIconTest, ADestroyedIconNoLongerHearsTheApplication) {
 // Passes every request on to the real shell and keeps what it answered.
 class RecordingRealShell {
  public:
-  RecordingRealShell() : saved_(vcl::ShellNotifySeam()) {
-    vcl::ShellNotifySeam() = [this](DWORD message, NOTIFYICONDATAW* data) {
-      BOOL ok = Shell_NotifyIconW(message, data);
-      calls.push_back({message, *data, ok});
-      return ok;
-    };
-  }
-  ~RecordingRealShell() { vcl::ShellNotifySeam() = saved_; }
+  RecordingRealShell()
+      : shell_(vcl::ShellNotifySeam(), [this](DWORD message, NOTIFYICONDATAW* data) {
+          BOOL ok = Shell_NotifyIconW(message, data);
+          calls.push_back({message, *data, ok});
+          return ok;
+        }) {}
   std::vector<ShellCall> calls;
 
  private:
-  vcl::ShellNotifyFn saved_;
+  ScopedOverride<vcl::ShellNotifyFn> shell_;
 };
 
 // Asks the real shell whether it holds the icon: changing an absent icon fails.

@@ -1,8 +1,8 @@
-#include "tests/support/ProgramDriver.h"
+#include "tools/driver/ProgramDriver.h"
 
 #include <cwchar>
 
-#include "tests/support/ControlIds.h"
+#include "tools/driver/ControlIds.h"
 
 namespace {
 
