@@ -17,7 +17,7 @@
 
 #include "lib/vcl/Application.h"
 #include "lib/vcl/Controls.h"
-#include "tests/support/ControlIds.h"
+#include "tools/driver/ControlIds.h"
 #include "tests/support/FormFixture.h"
 
 namespace {
