@@ -12,7 +12,8 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
       savedBox_(vcl::MessageBoxSeam()),
       savedPower_(PowerSeam()),
       savedShell_(vcl::ShellNotifySeam()) {
-  vcl::InputTiming() = {[this] { return inputTickMs; }, [this] { return doubleClickMs; }};
+  vcl::InputTiming() = {[this] { return inputTickMs; }, [this] { return doubleClickMs; },
+                         [this] { return doubleClickSize; }};
 
   vcl::MessageBoxSeam() = [this](HWND owner, const std::wstring& text, const std::wstring& caption,
                                  UINT style) {
