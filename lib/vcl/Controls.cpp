@@ -34,7 +34,8 @@ int Scale(int designPixels) { return MulDiv(designPixels, ScreenDpi(), 96); }
 
 InputTimingSeam SystemInputTiming() {
   return {[] { return static_cast<std::uint64_t>(GetTickCount64()); },
-          [] { return static_cast<unsigned>(GetDoubleClickTime()); }};
+          [] { return static_cast<unsigned>(GetDoubleClickTime()); },
+          [] { return SIZE{GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}; }};
 }
 
 InputTimingSeam& InputTiming() {

@@ -19,13 +19,16 @@ int ScreenDpi();
 void SetDpiOverride(int dpi);  // tests; 0 = the screen's
 int Scale(int designPixels);
 
-// When the user's presses come, as buttons see it: a millisecond tick that only ever runs
-// forward (GetTickCount64: moving the wall clock does not move it) and the system's
-// double-click time (GetDoubleClickTime, asked at each use: the user may change it).
-// Tests assign their own functions and restore the seam afterwards.
+// When and where the user's presses come, as buttons see it: a millisecond tick that only
+// ever runs forward (GetTickCount64: moving the wall clock does not move it), the system's
+// double-click time (GetDoubleClickTime) and the size of the rectangle around a first
+// click that a second one must fall in (SM_CXDOUBLECLK, SM_CYDOUBLECLK), both asked at each
+// use: the user may change them. Tests assign their own functions and restore the seam
+// afterwards.
 struct InputTimingSeam {
   std::function<std::uint64_t()> tickMs;
   std::function<unsigned()> doubleClickMs;
+  std::function<SIZE()> doubleClickSize;
 };
 InputTimingSeam& InputTiming();
 InputTimingSeam SystemInputTiming();
@@ -111,9 +114,9 @@ class TControl : public TComponent, public BaseWindow<TControl> {
   virtual bool OnCtlColor(HDC /*dc*/, HBRUSH& /*brush*/) { return false; }
   virtual bool OnDrawItem(DRAWITEMSTRUCT* /*dis*/) { return false; }
 
-  // Enter or Esc pressed in the form (VK_RETURN, VK_ESCAPE): Enter is offered to the
-  // control with the focus, Esc to each control in turn until one takes it. True when
-  // this control acted on the key.
+  // Enter, Esc or an arrow key pressed in the form (VK_RETURN, VK_ESCAPE, VK_LEFT ...
+  // VK_DOWN): Enter and the arrows are offered to the control with the focus, Esc to each
+  // control in turn until one takes it. True when this control acted on the key.
   virtual bool DialogKey(WPARAM /*key*/) { return false; }
 
   TNotifyEvent OnClick;

@@ -264,6 +264,12 @@ bool TForm::PreTranslateMessage(MSG& msg) {
     }
     return true;
   }
+  if (msg.message == WM_KEYDOWN && (msg.wParam == VK_LEFT || msg.wParam == VK_UP ||
+                                    msg.wParam == VK_RIGHT || msg.wParam == VK_DOWN)) {
+    // Radio buttons go round their group; the dialog manager stops at its ends.
+    TControl* focused = FromHandle(GetFocus());
+    if (focused && focused->DialogKey(msg.wParam)) return true;
+  }
   return IsDialogMessageW(form, &msg) != FALSE;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/PaintBuffer.h"
@@ -96,23 +97,66 @@ HWND TButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
 
 void TButton::Click() { FireEvent(OnClick, this); }
 
+const TButton::TPress* TButton::pressing_ = nullptr;
+
 void TButton::SetVisible(bool visible) {
   if (visible && !Visible()) {
-    shown_ = true;
-    shownAt_ = InputTiming().tickMs();
+    // Only the user's press guards; whatever guarded an earlier showing is over.
+    guarded_ = pressing_ != nullptr;
+    if (pressing_) shownBy_ = *pressing_;
   }
   TControl::SetVisible(visible);
 }
 
-bool TButton::JustShown() const {
-  return shown_ && InputTiming().tickMs() - shownAt_ < InputTiming().doubleClickMs();
+bool TButton::SameGesture(const TPress& first, const TPress& next) {
+  if (first.device != next.device) return false;
+  if (next.at - first.at >= InputTiming().doubleClickMs()) return false;
+  if (first.device == TDevice::Key) return true;
+  // The double-click rectangle is centred on the first click.
+  const SIZE size = InputTiming().doubleClickSize();
+  const LONG left = first.point.x - size.cx / 2;
+  const LONG top = first.point.y - size.cy / 2;
+  const RECT around{left, top, left + size.cx, top + size.cy};
+  return PtInRect(&around, next.point) != FALSE;
+}
+
+void TButton::Press(TDevice device, POINT point) {
+  const TPress press{device, InputTiming().tickMs(), point};
+  if (guarded_ && SameGesture(shownBy_, press)) {
+    // A double click has one second click: a third is a press of its own.
+    if (device == TDevice::Mouse) guarded_ = false;
+    return;
+  }
+  const TPress* outer = pressing_;
+  pressing_ = &press;
+  Click();
+  pressing_ = outer;  // FireEvent hands a handler's error to the error handler
+}
+
+LRESULT TButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      ClientToScreen(Handle(), &at);
+      pressDevice_ = TDevice::Mouse;
+      pressPoint_ = at;
+      break;
+    }
+    case WM_KEYDOWN:
+      if (wp == VK_SPACE) pressDevice_ = TDevice::Key;
+      break;
+    default:
+      break;
+  }
+  return DefaultProc(msg, wp, lp);
 }
 
 bool TButton::OnCommand(WORD code) {
   // The mouse and Space; an owner-drawn button reports the second click of a double
   // click as BN_DOUBLECLICKED instead.
   if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
-    if (!JustShown()) Click();
+    Press(pressDevice_, pressPoint_);
     return true;
   }
   return false;
@@ -120,7 +164,7 @@ bool TButton::OnCommand(WORD code) {
 
 bool TButton::DialogKey(WPARAM key) {
   if (key == VK_RETURN) {
-    if (!JustShown()) Click();
+    Press(TDevice::Key, POINT{});
     return true;
   }
   if (key == VK_ESCAPE && cancel_ && CanFocus()) {
@@ -185,7 +229,7 @@ LRESULT TBitBtn::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     default:
       break;
   }
-  return DefaultProc(msg, wp, lp);
+  return TButton::WndProc(msg, wp, lp);
 }
 
 void TBitBtn::DrawCancelGlyph(HDC dc, const RECT& box, bool enabled) const {
@@ -302,6 +346,30 @@ bool TRadioButton::OnCommand(WORD code) {
     UncheckSiblings();
     if (!Loading()) FireEvent(OnClick, this);
   }
+  return true;
+}
+
+bool TRadioButton::DialogKey(WPARAM key) {
+  const bool forward = key == VK_DOWN || key == VK_RIGHT;
+  if ((!forward && key != VK_UP && key != VK_LEFT) || !Owner()) return false;
+  std::vector<TRadioButton*> group;
+  for (TComponent* c : Owner()->Components()) {
+    auto* other = dynamic_cast<TRadioButton*>(c);
+    if (other && other->Parent() == Parent() && (other == this || other->CanFocus())) {
+      group.push_back(other);
+    }
+  }
+  std::stable_sort(group.begin(), group.end(),
+                   [](TRadioButton* a, TRadioButton* b) { return a->TabOrder() < b->TabOrder(); });
+  const std::size_t here =
+      static_cast<std::size_t>(std::find(group.begin(), group.end(), this) - group.begin());
+  const std::size_t count = group.size();
+  TRadioButton* next = group[(here + (forward ? 1 : count - 1)) % count];
+  if (next == this) return true;
+  next->SetFocus();
+  // As the dialog manager does: the button's own click checks it, unchecks the others
+  // and reports BN_CLICKED, so the reached button acts as if clicked.
+  if (!next->checked_) SendMessageW(next->Handle(), BM_CLICK, 0, 0);
   return true;
 }
 

@@ -31,11 +31,12 @@ class TLabel : public TControl {
   bool autoSize_ = true;
 };
 
-// A push button. One that has just been shown (Visible from False to True) ignores the
-// user's presses (the mouse, Space, Enter) for the system's double-click time: where a
-// button appears under the pointer or the focus in answer to a press, the second half
-// of a double click, or a key struck twice, must not press it too. The form's Esc and
-// Click called by the program act at once.
+// A push button. Where it appears in answer to the user's press, under the pointer or
+// with the focus, the rest of that gesture must not press it too: the second click of a
+// double click whose first click showed it (within the system's double-click time and
+// rectangle of that first click), and Enter or Space within the double-click time of the
+// key press that showed it. Nothing else is ignored: a press by the other device, a press
+// on a button that Esc or the program showed, the form's Esc, Click called by the program.
 class TButton : public TControl {
  public:
   explicit TButton(TComponent* owner);
@@ -50,13 +51,28 @@ class TButton : public TControl {
 
  protected:
   HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
   bool cancel_ = false;
 
  private:
-  // Within the double-click time of being shown: a press by the user is ignored.
-  bool JustShown() const;
-  bool shown_ = false;  // shown since it was made
-  std::uint64_t shownAt_ = 0;
+  enum class TDevice { Mouse, Key };
+  struct TPress {
+    TDevice device;
+    std::uint64_t at;  // the input tick
+    POINT point;       // on the screen; the mouse's only
+  };
+  // A press by the user: ignored when it ends the gesture that showed this button,
+  // otherwise Click, with the buttons it shows told which press showed them.
+  void Press(TDevice device, POINT point);
+  // Whether `next` is the rest of the gesture whose press was `first`.
+  static bool SameGesture(const TPress& first, const TPress& next);
+
+  static const TPress* pressing_;  // the user's press being acted on, or null
+  bool guarded_ = false;           // shown by the user's press `shownBy_`
+  TPress shownBy_{};
+  // What the window last saw start a press: the mouse (where) or Space.
+  TDevice pressDevice_ = TDevice::Mouse;
+  POINT pressPoint_{};
 };
 
 // A push button with a glyph left of its caption. Kind bkCancel gives the stock red
@@ -86,6 +102,10 @@ class TRadioButton : public TControl {
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool OnCommand(WORD code) override;
   bool OnCtlColor(HDC dc, HBRUSH& brush) override;
+  // The arrow keys go round the radio buttons of its container that can take the focus,
+  // in tab order and from either end to the other, checking the one they reach as a
+  // click does.
+  bool DialogKey(WPARAM key) override;
 
  protected:
   HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;

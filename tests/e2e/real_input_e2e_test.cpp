@@ -1,7 +1,8 @@
 // The real program under Wine, driven with real input (SendInput) as a person's hand
-// gives it: a double click on the main button arms and leaves the countdown armed, the
-// keyboard focus follows the view so that Enter arms and cancels in turn, a held Enter
-// presses once, and after the refusal box Enter presses the main button again.
+// gives it: a double click on the main button arms and leaves the countdown armed, a
+// click right after Esc arms again, the keyboard focus follows the view so that Enter
+// arms and cancels in turn, a held Enter presses once, and after the refusal box Enter
+// presses the main button again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -110,6 +111,54 @@ TEST(RealInputEndToEnd, ADoubleClickArmsAndALaterClickCancels) {
       << "a single click on the cancel button did not cancel";
   EXPECT_EQ(program.Text(ids::lbl_ostvr), L"c");
 
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitExit(10000), 0u);
+}
+
+// Esc cancels, and a click on the main button right after it, well within the
+// double-click time, arms again: a view switched by the keyboard guards nothing against
+// the mouse.
+TEST(RealInputEndToEnd, AClickRightAfterEscArms) {
+  ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight);
+  TestedProgram program;
+  HWND main = program.MainWindow();
+  ASSERT_NE(main, nullptr);
+  // The main button arms a countdown of two to three minutes.
+  ASSERT_TRUE(program.StepMinutesAhead(3));
+  // The main button's centre: clear of the cancel button, which would take a click there.
+  HWND doit = program.Control(ids::btn_doit);
+  RECT button{};
+  GetClientRect(doit, &button);
+  ASSERT_TRUE(PointerAt(doit, button.right / 2, button.bottom / 2));
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  Sleep(30);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000))
+      << "the click did not arm";
+
+  // A test starved between Esc and the click for most of the double-click time proves
+  // nothing: that try does not count.
+  bool quick = false;
+  for (int attempt = 0; attempt < 3 && !quick; ++attempt) {
+    SCOPED_TRACE(attempt);
+    Sleep(PastDoubleClickTime());
+    const DWORD escape = GetTickCount();
+    Stroke(VK_ESCAPE);
+    ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000, 10))
+        << "Esc did not cancel";
+    Sleep(150);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Sleep(30);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    quick = GetTickCount() - escape < GetDoubleClickTime();
+    ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000))
+        << "the click " << GetTickCount() - escape << " ms after Esc did not arm";
+  }
+  ASSERT_TRUE(quick) << "this machine gave no click within the double-click time of Esc";
+  EXPECT_GE(ProgramDriver::Number(program.Text(ids::lbl_ostvr)), 1);
+
+  Stroke(VK_ESCAPE);
+  EXPECT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000));
   PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitExit(10000), 0u);
 }

@@ -1,28 +1,28 @@
-// A button that has just been shown ignores the user's presses for the double-click
-// time: the cancel button right after arming, the main button right after a cancel.
-// The edges with the buttons' clock fixed (one millisecond before the double-click time
-// ignored, at it accepted) for each kind of press, Esc at once, and a held Enter never.
+// A button shown in answer to the user's press ignores the rest of that gesture and
+// nothing else: the second click of a double click whose first click showed it (within
+// the double-click time and rectangle of that click), Enter or Space within the
+// double-click time of the key press that showed it. A switch made by Esc, by the other
+// device or by the program guards nothing; Esc acts at once; a held Enter never presses.
+// The buttons' clock and the double-click rectangle are fixed; one gesture per row.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
 
 #include "tests/form/countdown_support.h"
 #include "tests/support/FormFixture.h"
 
 namespace {
 
-enum class Press { Mouse, SecondClickOfADoubleClick, Space, Enter, HeldEnter };
-
-const char* NameOf(Press press) {
-  switch (press) {
-    case Press::Mouse: return "mouse";
-    case Press::SecondClickOfADoubleClick: return "second click of a double click";
-    case Press::Space: return "Space";
-    case Press::Enter: return "Enter";
-    case Press::HeldEnter: return "held Enter";
-  }
-  return "?";
-}
+enum class Press {
+  Mouse,
+  SecondClickOfADoubleClick,  // as an owner-drawn button hears it: WM_LBUTTONDBLCLK
+  Space,
+  Enter,
+  HeldEnter,
+  Escape,   // the form's cancel key, to whichever window has the focus
+  Program,  // Click called by the program
+};
 
 void PostKey(FormFixture& f, HWND target, UINT message, WPARAM vk, bool repeat = false) {
   const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
@@ -33,20 +33,29 @@ void PostKey(FormFixture& f, HWND target, UINT message, WPARAM vk, bool repeat =
   f.Pump();
 }
 
+// A point of the screen over both buttons: the cancel button lies under the left part
+// of the main button, so a second click there lands on the one the first click showed.
+POINT WhereBothButtonsAre(FormFixture& f) {
+  RECT main{}, cancel{}, both{};
+  GetWindowRect(f.form->btn_doit->Handle(), &main);
+  GetWindowRect(f.form->BitBtn_canc->Handle(), &cancel);
+  IntersectRect(&both, &main, &cancel);
+  return POINT{(both.left + both.right) / 2, (both.top + both.bottom) / 2};
+}
+
 // The user's press on `button`, through the message loop as the keyboard and the mouse
-// deliver it. Enter goes to the focused window, which the view switch has made `button`.
-void PressOn(FormFixture& f, vcl::TControl* button, Press press) {
+// deliver it; a mouse press at `at` on the screen. Enter goes to the focused window,
+// which the view switch has made `button`.
+void PressOn(FormFixture& f, vcl::TButton* button, Press press, POINT at = POINT{}) {
   HWND hwnd = button->Handle();
-  RECT rc{};
-  GetClientRect(hwnd, &rc);
-  const LPARAM centre = MAKELPARAM(rc.right / 2, rc.bottom / 2);
+  ScreenToClient(hwnd, &at);
+  const LPARAM point = MAKELPARAM(at.x, at.y);
   switch (press) {
     case Press::Mouse:
-      f.ClickControl(button);
-      break;
     case Press::SecondClickOfADoubleClick:
-      PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, centre);
-      PostMessageW(hwnd, WM_LBUTTONUP, 0, centre);
+      PostMessageW(hwnd, press == Press::Mouse ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK, MK_LBUTTON,
+                   point);
+      PostMessageW(hwnd, WM_LBUTTONUP, 0, point);
       f.Pump();
       break;
     case Press::Space:
@@ -59,6 +68,13 @@ void PressOn(FormFixture& f, vcl::TControl* button, Press press) {
       PostKey(f, hwnd, WM_KEYDOWN, VK_RETURN, press == Press::HeldEnter);
       PostKey(f, hwnd, WM_KEYUP, VK_RETURN);
       break;
+    case Press::Escape:
+      PostKey(f, GetFocus(), WM_KEYDOWN, VK_ESCAPE);
+      PostKey(f, GetFocus(), WM_KEYUP, VK_ESCAPE);
+      break;
+    case Press::Program:
+      button->Click();
+      break;
   }
 }
 
@@ -68,67 +84,117 @@ void Prepare(FormFixture& f) {
   SetForegroundWindow(f.form->Handle());
   f.form->btn_doit->SetFocus();
   f.Pump();
-  // Not the usual 500 ms: the buttons take the time the system gives.
+  // Not Windows' defaults (500 ms, 4 x 4): the buttons take what the system gives. The
+  // rectangle around a click at (x, y) reaches from x - 5 to x + 4 and y - 3 to y + 2.
   f.doubleClickMs = 640;
+  f.doubleClickSize = SIZE{10, 6};
 }
 
-const Press kPresses[] = {Press::Mouse, Press::SecondClickOfADoubleClick, Press::Space,
-                          Press::Enter};
+enum class Switch { Arm, Cancel };
+
+struct GuardRow {
+  const char* name;
+  Switch view;   // Arm: `first` on the main button, `second` on the cancel button
+  Press first;   // the press that switches the view
+  unsigned afterMs;
+  Press second;  // the next press, on the button just shown
+  POINT offset;  // of a second click from the first, on the screen
+  bool acts;
+};
+
+const GuardRow kGuardRows[] = {
+    {"a double click arms once", Switch::Arm, Press::Mouse, 80, Press::Mouse, {0, 0}, false},
+    {"the second click as a double-click message", Switch::Arm, Press::Mouse, 80,
+     Press::SecondClickOfADoubleClick, {0, 0}, false},
+    {"second click 1 ms within the double-click time", Switch::Arm, Press::Mouse, 639,
+     Press::Mouse, {0, 0}, false},
+    {"second click at the double-click time", Switch::Arm, Press::Mouse, 640, Press::Mouse,
+     {0, 0}, true},
+    {"second click at the rectangle's top left corner", Switch::Arm, Press::Mouse, 80,
+     Press::Mouse, {-5, -3}, false},
+    {"second click at its bottom right corner", Switch::Arm, Press::Mouse, 80, Press::Mouse,
+     {4, 2}, false},
+    {"second click right of the rectangle", Switch::Arm, Press::Mouse, 80, Press::Mouse, {5, 0},
+     true},
+    {"second click left of it", Switch::Arm, Press::Mouse, 80, Press::Mouse, {-6, 0}, true},
+    {"second click below it", Switch::Arm, Press::Mouse, 80, Press::Mouse, {0, 3}, true},
+    {"second click above it", Switch::Arm, Press::Mouse, 80, Press::Mouse, {0, -4}, true},
+    {"Enter-Enter within the double-click time", Switch::Arm, Press::Enter, 639, Press::Enter,
+     {0, 0}, false},
+    {"Enter, Enter at the double-click time", Switch::Arm, Press::Enter, 640, Press::Enter,
+     {0, 0}, true},
+    {"Space-Space", Switch::Arm, Press::Space, 300, Press::Space, {0, 0}, false},
+    {"Enter, then Space", Switch::Arm, Press::Enter, 300, Press::Space, {0, 0}, false},
+    {"Space, then Enter", Switch::Arm, Press::Space, 300, Press::Enter, {0, 0}, false},
+    {"Enter arms, a click on the cancel button 300 ms later", Switch::Arm, Press::Enter, 300,
+     Press::Mouse, {0, 0}, true},
+    {"a click arms, Enter 300 ms later", Switch::Arm, Press::Mouse, 300, Press::Enter, {0, 0},
+     true},
+    {"a click arms, Space at once", Switch::Arm, Press::Mouse, 0, Press::Space, {0, 0}, true},
+    {"the program arms, a click at once", Switch::Arm, Press::Program, 0, Press::Mouse, {0, 0},
+     true},
+    {"the program arms, Enter at once", Switch::Arm, Press::Program, 0, Press::Enter, {0, 0},
+     true},
+    {"a click arms, a held Enter 300 ms later", Switch::Arm, Press::Mouse, 300, Press::HeldEnter,
+     {0, 0}, false},
+    {"a double click cancels once", Switch::Cancel, Press::Mouse, 80, Press::Mouse, {0, 0},
+     false},
+    {"Enter-Enter on the cancel button", Switch::Cancel, Press::Enter, 300, Press::Enter,
+     {0, 0}, false},
+    {"Esc, then a click on the main button 300 ms later", Switch::Cancel, Press::Escape, 300,
+     Press::Mouse, {0, 0}, true},
+    {"Esc, then a click at once", Switch::Cancel, Press::Escape, 0, Press::Mouse, {0, 0}, true},
+    {"Esc, then Enter at once", Switch::Cancel, Press::Escape, 0, Press::Enter, {0, 0}, true},
+    {"a click cancels, Enter at once", Switch::Cancel, Press::Mouse, 0, Press::Enter, {0, 0},
+     true},
+};
 
 }  // namespace
 
-// Armed by a mouse click on the main button (shown from the start: no wait), the cancel
-// button appears; a press on it counts only from the double-click time on.
-TEST(PressGuard, TheCancelButtonRightAfterArming) {
-  for (Press press : kPresses) {
-    SCOPED_TRACE(NameOf(press));
+TEST(PressGuard, OnlyTheRestOfTheGestureThatShowedTheButtonIsIgnored) {
+  for (const GuardRow& r : kGuardRows) {
+    SCOPED_TRACE(r.name);
     FormFixture f(2025, 6, 23, 21, 0, 0, 250);
     Prepare(f);
-    f.ClickControl(f.form->btn_doit);
-    ASSERT_EQ(ViewMismatches(f.form, View::Countdown), "") << "the start-up button waited";
-    const std::uint64_t armed = f.inputTickMs;
+    const bool arm = r.view == Switch::Arm;
+    vcl::TButton* const shows = arm ? f.form->btn_doit : f.form->BitBtn_canc;
+    vcl::TButton* const shown = arm ? static_cast<vcl::TButton*>(f.form->BitBtn_canc)
+                                    : f.form->btn_doit;
+    if (!arm) {
+      f.form->btn_doit->Click();
+      f.inputTickMs += 10000;
+      f.clock.Advance(10000);
+    }
+    const View before = arm ? View::SetUp : View::Countdown;
+    const View after = arm ? View::Countdown : View::SetUp;
+    const POINT at = WhereBothButtonsAre(f);
 
-    f.inputTickMs = armed + 639;
-    PressOn(f, f.form->BitBtn_canc, press);
-    EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "") << "cancelled within the time";
-    EXPECT_TRUE(f.form->tm_act->Enabled());
-    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"5400");
+    PressOn(f, shows, r.first, at);
+    ASSERT_EQ(ViewMismatches(f.form, after), "") << "the first press did not switch";
+    f.inputTickMs += r.afterMs;
+    PressOn(f, shown, r.second, POINT{at.x + r.offset.x, at.y + r.offset.y});
 
-    f.inputTickMs = armed + 640;
-    PressOn(f, f.form->BitBtn_canc, press);
-    EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "") << "no cancel at the time";
-    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"c");
-    EXPECT_FALSE(f.form->tm_act->Enabled());
+    EXPECT_EQ(ViewMismatches(f.form, r.acts ? before : after), "")
+        << (r.acts ? "the press was ignored" : "the press acted");
+    EXPECT_EQ(f.form->tm_act->Enabled(), r.acts ? !arm : arm);
+    EXPECT_TRUE(f.boxes.empty());
   }
 }
 
-// Cancelled by a press on the cancel button, the main button appears where the cancel
-// button was; a press on it arms only from the double-click time on.
-TEST(PressGuard, TheMainButtonRightAfterACancel) {
-  for (Press press : kPresses) {
-    SCOPED_TRACE(NameOf(press));
-    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
-    Prepare(f);
-    f.ClickControl(f.form->btn_doit);
-    f.inputTickMs += 10000;
-    f.clock.Advance(10000);
-    f.ClickControl(f.form->BitBtn_canc);
-    ASSERT_EQ(ViewMismatches(f.form, View::SetUp), "");
-    const std::uint64_t cancelled = f.inputTickMs;
-
-    f.inputTickMs = cancelled + 639;
-    PressOn(f, f.form->btn_doit, press);
-    EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "") << "armed within the time";
-    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"c");
-    EXPECT_FALSE(f.form->tm_act->Enabled());
-
-    f.inputTickMs = cancelled + 640;
-    PressOn(f, f.form->btn_doit, press);
-    EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "") << "not armed at the time";
-    // 21:00:10.250 now.
-    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"5390");
-    EXPECT_TRUE(f.boxes.empty());
-  }
+// A double click has one second click: a third click, even within the double-click
+// time and rectangle of the first, is a press of its own.
+TEST(PressGuard, AThirdClickActs) {
+  FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+  Prepare(f);
+  const POINT at = WhereBothButtonsAre(f);
+  PressOn(f, f.form->btn_doit, Press::Mouse, at);
+  f.inputTickMs += 100;
+  PressOn(f, f.form->BitBtn_canc, Press::Mouse, at);
+  ASSERT_EQ(ViewMismatches(f.form, View::Countdown), "") << "the second click cancelled";
+  f.inputTickMs += 100;
+  PressOn(f, f.form->BitBtn_canc, Press::Mouse, at);
+  EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "") << "the third click was ignored";
+  EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"c");
 }
 
 // Esc is the form's cancel key: it cancels at once, even in the millisecond of arming.

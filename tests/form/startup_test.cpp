@@ -151,25 +151,43 @@ void PostKey(FormFixture& f, WORD vk) {
   f.Pump();
 }
 
-// The user may check an action with the arrow keys too: the main button names it.
-TEST(ActionChoice, ArrowKeysCheckTheNextActionAndTheMainButtonNamesIt) {
-  FormFixture f(2025, 3, 5, 10, 0);
-  f.form->Show();
-  f.Pump();
-  f.form->rb1->SetFocus();
-  PostKey(f, VK_DOWN);
-  EXPECT_EQ(GetFocus(), f.form->rb2->Handle());
-  EXPECT_TRUE(f.form->rb2->Checked());
-  EXPECT_FALSE(f.form->rb1->Checked());
-  EXPECT_EQ(f.form->btn_doit->Caption(), L"Перезагрузить");
-  PostKey(f, VK_DOWN);
-  EXPECT_TRUE(f.form->rb3->Checked());
-  EXPECT_EQ(f.form->btn_doit->Caption(), L"В спячку");
-  PostKey(f, VK_UP);
-  PostKey(f, VK_UP);
-  EXPECT_TRUE(f.form->rb1->Checked());
-  EXPECT_EQ(f.form->btn_doit->Caption(), L"Выключить");
-  EXPECT_TRUE(f.boxes.empty());
+// The user may check an action with the arrow keys too, round the group as in any
+// Windows dialog: past either end to the other. The reached button is checked as a
+// click checks it, so the main button names it, and it alone is the group's tab stop.
+TEST(ActionChoice, ArrowKeysGoRoundTheActionsAndTheMainButtonNamesIt) {
+  const struct {
+    int from;  // 1 to 3: rb1 to rb3, clicked first
+    WORD key;
+    int to;
+    const wchar_t* caption;
+  } rows[] = {
+      {1, VK_DOWN, 2, L"Перезагрузить"}, {2, VK_DOWN, 3, L"В спячку"},
+      {3, VK_DOWN, 1, L"Выключить"},     {1, VK_UP, 3, L"В спячку"},
+      {3, VK_UP, 2, L"Перезагрузить"},   {2, VK_UP, 1, L"Выключить"},
+      {3, VK_RIGHT, 1, L"Выключить"},    {1, VK_LEFT, 3, L"В спячку"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "rb" << r.from << " key " << r.key);
+    FormFixture f(2025, 3, 5, 10, 0);
+    vcl::TRadioButton* const radios[] = {f.form->rb1, f.form->rb2, f.form->rb3};
+    f.form->Show();
+    f.Pump();
+    f.ClickControl(radios[r.from - 1]);
+    radios[r.from - 1]->SetFocus();
+    ASSERT_EQ(f.form->btn_doit->Caption(), radios[r.from - 1]->Caption());
+
+    PostKey(f, r.key);
+
+    EXPECT_EQ(GetFocus(), radios[r.to - 1]->Handle());
+    for (int i = 0; i < 3; ++i) {
+      const bool reached = i == r.to - 1;
+      EXPECT_EQ(radios[i]->Checked(), reached) << "rb" << i + 1;
+      const bool tabStop = (GetWindowLongPtrW(radios[i]->Handle(), GWL_STYLE) & WS_TABSTOP) != 0;
+      EXPECT_EQ(tabStop, reached) << "rb" << i + 1;
+    }
+    EXPECT_EQ(f.form->btn_doit->Caption(), r.caption);
+    EXPECT_TRUE(f.boxes.empty());
+  }
 }
 
 TEST(ColonBlink, EachTickFlipsTheColon) {

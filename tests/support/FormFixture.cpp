@@ -8,7 +8,8 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
                          const TIME_ZONE_INFORMATION& zone, const wchar_t* locale)
     : clock(year, month, day, hour, minute, second, msec, zone),
       settings(rtl::TFormatSettings::ForLocale(locale)) {
-  vcl::InputTiming() = {[this] { return inputTickMs; }, [this] { return doubleClickMs; }};
+  vcl::InputTiming() = {[this] { return inputTickMs; }, [this] { return doubleClickMs; },
+                         [this] { return doubleClickSize; }};
 
   vcl::MessageBoxSeam() = [this](HWND owner, const std::wstring& text, const std::wstring& caption,
                                  UINT style) {

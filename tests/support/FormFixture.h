@@ -1,6 +1,7 @@
 // The real TForm1, created from the program's own form description, with the clock,
 // the regional settings, message boxes, the power calls and the shell's tray calls
-// replaced by recorders, and the buttons' input timing fixed. One per test.
+// replaced by recorders, and the buttons' input timing (tick, double-click time and
+// rectangle) fixed. One per test.
 //
 //   FormFixture f(2025, 6, 23, 21, 0, 0, 250);   // local now; Russian settings
 //   f.form->btn_doit->Click();
@@ -73,6 +74,7 @@ class FormFixture {
   // a press right after a button was shown falls within the double-click time.
   std::uint64_t inputTickMs = 1000000;
   unsigned doubleClickMs = 500;
+  SIZE doubleClickSize{4, 4};  // Windows' own default
 
  private:
   ScopedOverride<vcl::InputTimingSeam> inputTiming_{vcl::InputTiming()};
