@@ -14,10 +14,12 @@ rtl::TTimeStamp TargetStamp;
 const wchar_t* const CancelledMark = L"c";
 
 const ActionChoice kActionChoices[3] = {
-    {&TForm1::rb1, L"До выключения компьютера", L"До выключения компьютера ", kActionPowerOff},
-    {&TForm1::rb2, L"До перезагрузки компьютера", L"До перезагрузки компьютера ", kActionRestart},
+    {&TForm1::rb1, L"До выключения компьютера", L"До выключения компьютера ", kActionPowerOff,
+     L"выключение компьютера"},
+    {&TForm1::rb2, L"До перезагрузки компьютера", L"До перезагрузки компьютера ", kActionRestart,
+     L"перезагрузка компьютера"},
     {&TForm1::rb3, L"До входа в спячку компьютера", L"До входа в спячку компьютера ",
-     kActionHibernate},
+     kActionHibernate, L"переход в спячку"},
 };
 
 namespace {
@@ -66,7 +68,15 @@ void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText
 TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) { Form1 = this; }
 
 TForm1::~TForm1() {
+  // Closing the window drops the countdown, and with it the request.
+  awake_.reset();
   if (Form1 == this) Form1 = nullptr;
+}
+
+LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  // The session ends: Windows may end the process once this returns.
+  if (msg == WM_ENDSESSION && wp) awake_.reset();
+  return vcl::TForm::WndProc(msg, wp, lp);
 }
 
 std::vector<vcl::TForm::Field> TForm1::PublishedFields() {
@@ -242,6 +252,18 @@ void TForm1::btn_doitClick(TObject*) {
   for (const ActionChoice& action : kActionChoices) {
     if ((this->*action.radio)->Checked()) lbl_ost1->SetCaption(action.countdownText);
   }
+
+  if (start && !tooFar) {
+    // An idle timer must not put the computer to sleep before the moment. One request
+    // at a time: any earlier one goes first.
+    awake_.reset();
+    for (const ActionChoice& action : kActionChoices) {
+      if ((this->*action.radio)->Checked()) {
+        awake_.emplace(vcl::Application()->Title() + L": " + action.awakeReason + L" " +
+                       Label1->Caption());
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------- view switch and cancel
@@ -275,6 +297,7 @@ void TForm1::invert() {
 }
 
 void TForm1::BitBtn_cancClick(TObject*) {
+  awake_.reset();
   tm_act->SetEnabled(false);
   lbl_ostvr->SetCaption(CancelledMark);
   invert();
@@ -298,6 +321,8 @@ void TForm1::tm_actTimer(TObject*) {
 
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
     tm_act->SetEnabled(false);
+    // The countdown is over: the computer may sleep by itself again, whatever the action.
+    awake_.reset();
     for (const ActionChoice& action : kActionChoices) {
       if ((this->*action.radio)->Checked()) PerformPowerAction(action.code);
     }

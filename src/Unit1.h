@@ -1,6 +1,7 @@
 // The main window of the program: its controls, their handlers and the countdown.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "lib/rtl/DateTime.h"
@@ -70,6 +71,14 @@ class TForm1 : public vcl::TForm {
 
   // The colon's hint shows over its place while the colon blinks, drawn or not.
   bool HintAreaLive(const vcl::TControl& control) const override;
+
+ protected:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  // Held from the arming until the countdown ends in any way: cancel, the action, the
+  // window closed, the session ended.
+  std::optional<SystemAwakeRequest> awake_;
 };
 
 // The three actions, in the order their radio buttons are tested (rb1, rb2, rb3): each
@@ -80,6 +89,7 @@ struct ActionChoice {
   const wchar_t* countdownText;  // lbl_ost1 while counting down; no trailing blank
   const wchar_t* trayText;       // the first line of the tray hint; one trailing blank
   int code;                      // for PerformPowerAction
+  const wchar_t* awakeReason;    // why the computer stays awake, as Windows shows it
 };
 extern const ActionChoice kActionChoices[3];
 
