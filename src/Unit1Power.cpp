@@ -124,9 +124,13 @@ PowerApi SystemPowerApi() {
   api.closeHandle = [](HANDLE handle) { return ::CloseHandle(handle); };
   using CreateFn = HANDLE(WINAPI*)(REASON_CONTEXT*);
   using RequestFn = BOOL(WINAPI*)(HANDLE, POWER_REQUEST_TYPE);
-  if (auto create = Kernel32Function<CreateFn>("PowerCreateRequest")) api.powerCreateRequest = create;
+  if (auto create = Kernel32Function<CreateFn>("PowerCreateRequest")) {
+    api.powerCreateRequest = create;
+  }
   if (auto set = Kernel32Function<RequestFn>("PowerSetRequest")) api.powerSetRequest = set;
-  if (auto clear = Kernel32Function<RequestFn>("PowerClearRequest")) api.powerClearRequest = clear;
+  if (auto clear = Kernel32Function<RequestFn>("PowerClearRequest")) {
+    api.powerClearRequest = clear;
+  }
   api.setThreadExecutionState = [](EXECUTION_STATE flags) {
     return ::SetThreadExecutionState(flags);
   };
@@ -157,8 +161,10 @@ SystemAwakeRequest::SystemAwakeRequest(const std::wstring& reason) {
     }
   }
   // Vista, or a request refused: the older way, without a reason Windows could show.
-  if (api.setThreadExecutionState &&
-      api.setThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED) != 0) {
+  // Zero means refused, but also "no state before" to a thread that never set one: the
+  // state is put back at the end in either case, which costs nothing if it was refused.
+  if (api.setThreadExecutionState) {
+    api.setThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
     executionState_ = true;
   }
 }

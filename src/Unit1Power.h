@@ -1,6 +1,7 @@
 // The power routines of Unit1: describe the running Windows, keep it awake while a
-// countdown runs, and ask it to power off, restart or hibernate. Every Windows call goes through PowerSeam() so that tests can
-// stand in for the system; the program uses the real functions.
+// countdown runs, and ask it to power off, restart or hibernate. Every Windows call goes
+// through PowerSeam() so that tests can stand in for the system; the program uses the
+// real functions.
 #pragma once
 
 #include <windows.h>

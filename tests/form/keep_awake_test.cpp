@@ -31,7 +31,9 @@ const Answers kNothingGranted{true, false, true, false};
 const Answers kVistaStateRefused{false, true, true, false};
 
 // Request handles are numbered in the order they are created: 1, 2, ...
-HANDLE RequestHandle(int number) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x7000 + 4 * number)); }
+HANDLE RequestHandle(int number) {
+  return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x7000 + 4 * number));
+}
 
 std::wstring Kind(POWER_REQUEST_TYPE type) {
   switch (type) {
@@ -174,8 +176,11 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
       {"PowerSetRequest refused: closed unset", kSetRefused, 2, {S::Arm, S::Close},
        {Create(kRestart), L"set 1 system", L"close 1", kStateOn, kStateOff}},
       {"nothing granted: the countdown runs as before", kNothingGranted, 1,
-       {S::Arm, S::ToZero}, {Create(kPowerOff), kStateOn, L"ExitWindowsEx 0x00000018"}},
-      {"Vista, nothing granted, cancel", kVistaStateRefused, 1, {S::Arm, S::Cancel}, {kStateOn}},
+       {S::Arm, S::ToZero},
+       {Create(kPowerOff), kStateOn, kStateOff, L"ExitWindowsEx 0x00000018"}},
+      // A refusal is put back too: harmless, and no state can be left behind.
+      {"Vista, nothing granted, cancel", kVistaStateRefused, 1, {S::Arm, S::Cancel},
+       {kStateOn, kStateOff}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
