@@ -108,21 +108,37 @@ class Run {
     if (form()->lbl_hour->Caption() != L"20" || form()->lbl_minut->Caption() != L"48") {
       Fail("the pickers did not reach 20:48");
     }
+    // The requests that keep the computer awake, counted: each arming takes one, each
+    // cancel gives it back.
+    PowerApi& api = PowerSeam();
+    api.powerCreateRequest = [this](REASON_CONTEXT*) {
+      ++awakeRequests_;
+      return kAwakeRequest;
+    };
+    api.closeHandle = [this](HANDLE h) -> BOOL {
+      if (h == kAwakeRequest) --awakeRequests_;
+      return TRUE;
+    };
   }
 
   TForm1* form() { return f_.form; }
 
   void Arm() {
     f_.clock.SetLocal(2025, 6, 23, 18, 0, 30, 250);
+    // A person's pause: a button just shown ignores presses for the double-click time.
+    f_.inputTickMs += f_.doubleClickMs;
     f_.ClickControl(form()->btn_doit);
     if (form()->lbl_ostvr->Caption() != L"10050" || !form()->BitBtn_canc->Visible()) {
       Fail("arming did not start the countdown at 10050");
     }
+    if (awakeRequests_ != 1) Fail("arming did not hold exactly one request to stay awake");
   }
 
   void Cancel() {
+    f_.inputTickMs += f_.doubleClickMs;
     f_.ClickControl(form()->BitBtn_canc);
     if (!form()->btn_doit->Visible() || form()->tm_act->Enabled()) Fail("cancel did not return");
+    if (awakeRequests_ != 0) Fail("cancel left the request to stay awake open");
   }
 
   // One countdown tick a second later, as the timer would fire it, and what it drew.
@@ -169,8 +185,10 @@ class Run {
   bool Terminated() const { return f_.TerminateRequested(); }
 
  private:
+  const HANDLE kAwakeRequest = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x7004));
   FormFixture f_;
   int balloons_ = 0;
+  int awakeRequests_ = 0;
 };
 
 }  // namespace

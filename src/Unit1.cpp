@@ -14,9 +14,9 @@ rtl::TTimeStamp TargetStamp;
 const wchar_t* const CancelledMark = L"c";
 
 const ActionChoice kActionChoices[3] = {
-    {&TForm1::rb1, L"До выключения компьютера", PowerAction::PowerOff},
-    {&TForm1::rb2, L"До перезагрузки компьютера", PowerAction::Restart},
-    {&TForm1::rb3, L"До входа в спячку компьютера", PowerAction::Hibernate},
+    {&TForm1::rb1, L"До выключения компьютера", PowerAction::PowerOff, L"выключение компьютера"},
+    {&TForm1::rb2, L"До перезагрузки компьютера", PowerAction::Restart, L"перезагрузка компьютера"},
+    {&TForm1::rb3, L"До входа в спячку компьютера", PowerAction::Hibernate, L"переход в спячку"},
 };
 
 namespace {
@@ -65,7 +65,15 @@ void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText
 TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) { Form1 = this; }
 
 TForm1::~TForm1() {
+  // Closing the window drops the countdown, and with it the request.
+  awake_.reset();
   if (Form1 == this) Form1 = nullptr;
+}
+
+LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  // The session ends: Windows may end the process once this returns.
+  if (msg == WM_ENDSESSION && wp) awake_.reset();
+  return vcl::TForm::WndProc(msg, wp, lp);
 }
 
 // Each field's control ID stays with its row whatever the order: the end-to-end tests,
@@ -250,7 +258,18 @@ void TForm1::btn_doitClick(TObject*) {
   }
 
   Label1->SetCaption(rtl::DateTimeToStr(rtl::TimeStampToDateTime(TargetStamp)));
-  if (const ActionChoice* action = CheckedAction()) lbl_ost1->SetCaption(action->countdownText);
+  const ActionChoice* action = CheckedAction();
+  if (action) lbl_ost1->SetCaption(action->countdownText);
+
+  if (start && !tooFar) {
+    // An idle timer must not put the computer to sleep before the moment. One request
+    // at a time: any earlier one goes first.
+    awake_.reset();
+    if (action) {
+      awake_.emplace(vcl::Application()->Title() + L": " + action->awakeReason + L" " +
+                     Label1->Caption());
+    }
+  }
 }
 
 // ---------------------------------------------------------------- view switch and cancel
@@ -284,6 +303,7 @@ void TForm1::invert() {
 }
 
 void TForm1::BitBtn_cancClick(TObject*) {
+  awake_.reset();
   tm_act->SetEnabled(false);
   lbl_ostvr->SetCaption(CancelledMark);
   invert();
@@ -307,6 +327,8 @@ void TForm1::tm_actTimer(TObject*) {
 
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
     tm_act->SetEnabled(false);
+    // The countdown is over: the computer may sleep by itself again, whatever the action.
+    awake_.reset();
     if (const ActionChoice* action = CheckedAction()) PerformPowerAction(action->code);
     // A cancel pressed while a power error box was open wins: stay, in the set-up view.
     if (lbl_ostvr->Caption() != L"0") return;

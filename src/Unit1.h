@@ -1,6 +1,7 @@
 // The main window of the program: its controls, their handlers and the countdown.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "lib/rtl/DateTime.h"
@@ -72,6 +73,14 @@ class TForm1 : public vcl::TForm {
 
   // The colon's hint shows over its place while the colon blinks, drawn or not.
   bool HintAreaLive(const vcl::TControl& control) const override;
+
+ protected:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  // Held from the arming until the countdown ends in any way: cancel, the action, the
+  // window closed, the session ended.
+  std::optional<SystemAwakeRequest> awake_;
 };
 
 // The three actions, one per radio button (rb1, rb2, rb3), of which exactly one is
@@ -81,6 +90,7 @@ struct ActionChoice {
   vcl::TRadioButton* TForm1::*radio;
   const wchar_t* countdownText;  // lbl_ost1 while counting down; no trailing blank
   PowerAction code;
+  const wchar_t* awakeReason;  // why the computer stays awake, as Windows shows it
 };
 extern const ActionChoice kActionChoices[3];
 

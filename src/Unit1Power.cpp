@@ -29,6 +29,19 @@ BOOLEAN CallSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEven
 void CloseToken(HANDLE token) { PowerSeam().closeHandle(token); }
 using UniqueToken = vcl::UniqueHandle<HANDLE, CloseToken>;
 
+// A power request that was created but not set: closed only.
+void CloseUnsetRequest(HANDLE request) { PowerSeam().closeHandle(request); }
+using UniqueUnsetRequest = vcl::UniqueHandle<HANDLE, CloseUnsetRequest>;
+
+// Windows 7's power-request functions of kernel32 (always loaded), wrapped for the
+// table; empty where this Windows lacks them.
+template <typename Fn>
+Fn Kernel32Function(const char* name) {
+  HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
+  if (!kernel32) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(kernel32, name)));
+}
+
 // No owner: the program may be ending. Topmost and foreground so that the
 // always-on-top main window cannot hide the failure.
 void ShowExitError(const wchar_t* failedCall) {
@@ -109,12 +122,63 @@ PowerApi SystemPowerApi() {
   };
   api.setSuspendState = CallSetSuspendState;
   api.closeHandle = [](HANDLE handle) { return ::CloseHandle(handle); };
+  using CreateFn = HANDLE(WINAPI*)(REASON_CONTEXT*);
+  using RequestFn = BOOL(WINAPI*)(HANDLE, POWER_REQUEST_TYPE);
+  if (auto create = Kernel32Function<CreateFn>("PowerCreateRequest")) {
+    api.powerCreateRequest = create;
+  }
+  if (auto set = Kernel32Function<RequestFn>("PowerSetRequest")) api.powerSetRequest = set;
+  if (auto clear = Kernel32Function<RequestFn>("PowerClearRequest")) {
+    api.powerClearRequest = clear;
+  }
+  api.setThreadExecutionState = [](EXECUTION_STATE flags) {
+    return ::SetThreadExecutionState(flags);
+  };
   return api;
 }
 
 PowerApi& PowerSeam() {
   static PowerApi api = SystemPowerApi();
   return api;
+}
+
+SystemAwakeRequest::SystemAwakeRequest(const std::wstring& reason) {
+  PowerApi& api = PowerSeam();
+  if (api.powerCreateRequest && api.powerSetRequest && api.powerClearRequest) {
+    // Windows copies the text; the context only lends it a writable buffer.
+    std::wstring text = reason;
+    REASON_CONTEXT context{};
+    context.Version = POWER_REQUEST_CONTEXT_VERSION;
+    context.Flags = POWER_REQUEST_CONTEXT_SIMPLE_STRING;
+    context.Reason.SimpleReasonString = text.data();
+    const HANDLE created = api.powerCreateRequest(&context);
+    if (created && created != INVALID_HANDLE_VALUE) {
+      UniqueUnsetRequest unset(created);
+      if (api.powerSetRequest(created, PowerRequestSystemRequired)) {
+        request_.reset(unset.release());
+        return;
+      }
+    }
+  }
+  // Vista, or a request refused: the older way, without a reason Windows could show.
+  // Zero means refused, but also "no state before" to a thread that never set one: the
+  // state is put back at the end in either case, which costs nothing if it was refused.
+  if (api.setThreadExecutionState) {
+    api.setThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+    executionState_ = true;
+  }
+}
+
+SystemAwakeRequest::~SystemAwakeRequest() {
+  request_.reset();
+  PowerApi& api = PowerSeam();
+  if (executionState_ && api.setThreadExecutionState) api.setThreadExecutionState(ES_CONTINUOUS);
+}
+
+void SystemAwakeRequest::CloseRequest(HANDLE request) {
+  PowerApi& api = PowerSeam();
+  if (api.powerClearRequest) api.powerClearRequest(request, PowerRequestSystemRequired);
+  api.closeHandle(request);
 }
 
 std::string GetWindowsVersionText() {

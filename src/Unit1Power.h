@@ -1,6 +1,7 @@
-// The power routines of Unit1: describe the running Windows and ask it to power off,
-// restart or hibernate. Every Windows call goes through PowerSeam() so that tests can
-// stand in for the system; the program uses the real functions.
+// The power routines of Unit1: describe the running Windows, keep it awake while a
+// countdown runs, and ask it to power off, restart or hibernate. Every Windows call goes
+// through PowerSeam() so that tests can stand in for the system; the program uses the
+// real functions.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +30,12 @@ struct PowerApi {
   std::function<BOOLEAN(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled)>
       setSuspendState;
   std::function<BOOL(HANDLE handle)> closeHandle;
+  // Windows 7's power requests, looked up in kernel32 when the program starts: empty
+  // where Windows lacks them (Vista), so that the program still starts there.
+  std::function<HANDLE(REASON_CONTEXT* reason)> powerCreateRequest;
+  std::function<BOOL(HANDLE request, POWER_REQUEST_TYPE type)> powerSetRequest;
+  std::function<BOOL(HANDLE request, POWER_REQUEST_TYPE type)> powerClearRequest;
+  std::function<EXECUTION_STATE(EXECUTION_STATE flags)> setThreadExecutionState;
 };
 
 // A DLL from the system folder only: one planted next to the program or in the current
@@ -39,6 +46,24 @@ vcl::UniqueModule LoadSystemLibrary(const wchar_t* name);
 PowerApi& PowerSeam();
 // The real Windows functions.
 PowerApi SystemPowerApi();
+
+// Keeps the system, not the display, from sleeping by itself for as long as it lives
+// (an idle timeout would otherwise put the computer to sleep before the chosen moment):
+// a power request carrying `reason`, which `powercfg /requests` shows, where Windows has
+// them and grants one; otherwise the thread's execution state. Sleep the user asks for
+// is not blocked. When neither is granted nothing is held, and nothing is shown.
+class SystemAwakeRequest {
+ public:
+  explicit SystemAwakeRequest(const std::wstring& reason);
+  ~SystemAwakeRequest();
+  SystemAwakeRequest(const SystemAwakeRequest&) = delete;
+  SystemAwakeRequest& operator=(const SystemAwakeRequest&) = delete;
+
+ private:
+  static void CloseRequest(HANDLE request);
+  vcl::UniqueHandle<HANDLE, CloseRequest> request_;
+  bool executionState_ = false;
+};
 
 // "Windows NT Version 6.1\r\n (Build 7601: Service Pack 1)", in the ANSI code page;
 // empty when the version query fails.

@@ -1,6 +1,7 @@
 // The real program under Wine, driven by posted clicks and keys: arming a time a few
-// minutes ahead, the countdown view and its number, Esc back to the set-up view, and the
-// warning box for a time already past.
+// minutes ahead, the countdown view and its number, Esc back to the set-up view, arming
+// again and closing the window while it counts, and the warning box for a time already
+// past.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -72,6 +73,14 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000))
       << "Esc did not bring the set-up view back";
   EXPECT_EQ(program.Text(ids::lbl_ostvr), L"c");
+
+  // Armed again with the real calls that keep the computer awake (the execution state
+  // under Wine), then the window closed while counting: the program ends as ever. The
+  // button just shown ignores presses for the double-click time.
+  Sleep(GetDoubleClickTime() + 100);
+  program.Click(ids::btn_doit);
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000))
+      << "no countdown view after arming again";
 
   PostMessageW(program.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitExit(10000), 0u);

@@ -54,6 +54,11 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
     powerCalls.push_back({"SetSuspendState", hibernate});
     return TRUE;
   };
+  // Keeping the computer awake: granted, and nothing reaches Windows.
+  fake.powerCreateRequest = [](REASON_CONTEXT*) { return reinterpret_cast<HANDLE>(0x5678); };
+  fake.powerSetRequest = [](HANDLE, POWER_REQUEST_TYPE) { return TRUE; };
+  fake.powerClearRequest = [](HANDLE, POWER_REQUEST_TYPE) { return TRUE; };
+  fake.setThreadExecutionState = [](EXECUTION_STATE) { return EXECUTION_STATE{ES_CONTINUOUS}; };
   PowerSeam() = fake;
 
   vcl::ShellNotifySeam() = [this](DWORD message, NOTIFYICONDATAW* data) {

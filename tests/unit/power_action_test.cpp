@@ -379,6 +379,30 @@ TEST(PowerActionSystem, RealPrivilegeStepSucceedsAndRequestsNothing) {
   EXPECT_EQ(vcl::LiveHandleCount(), handlesBefore);
 }
 
+// Keeping awake with the real functions. Wine's power requests are stubs that fail, so
+// there the thread's execution state does it; on Windows 7 and later the request. Either
+// way nothing is left held or open afterwards.
+TEST(PowerActionSystem, RealKeepAwakeIsHeldThenReleased) {
+  const PowerApi saved = PowerSeam();
+  PowerSeam() = SystemPowerApi();
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const bool wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+  const long handlesBefore = vcl::LiveHandleCount();
+  {
+    SystemAwakeRequest awake(L"Тишанник: выключение компьютера 15.12.2026 23:00:00");
+    // Setting a state returns the one before it: the one the request holds.
+    if (wine) {
+      EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED),
+                static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED));
+    }
+  }
+  if (wine) {
+    EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), ES_CONTINUOUS);
+  }
+  EXPECT_EQ(vcl::LiveHandleCount(), handlesBefore);
+  PowerSeam() = saved;
+}
+
 // The fallback to SetSuspendState loads its DLL from the system folder and nowhere else.
 TEST(PowerActionSystem, SystemLibrariesComeFromTheSystemFolderOnly) {
   vcl::UniqueModule powrprof = LoadSystemLibrary(L"powrprof.dll");
