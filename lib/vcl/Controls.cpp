@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <iterator>
+
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/WindowClass.h"
 
@@ -57,7 +59,27 @@ HBRUSH ButtonFaceBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
-TControl::~TControl() {
+HFONT CreateFontAtDpi(const TFont& f, int dpi) {
+  return CreateFontW(MulDiv(f.Height, dpi, 96), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                     FALSE, FALSE, f.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.Name.c_str());
+}
+
+HFONT TFontCache::Get(const TFont& font, int dpi) {
+  UniqueFont& slot = fonts_[Key{font.Name, font.Height, font.Bold, font.Charset, dpi}];
+  if (!slot) slot.reset(CreateFontAtDpi(font, dpi));
+  return slot.get();
+}
+
+void TFontCache::KeepOnly(int dpi) {
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    it = std::get<4>(it->first) == dpi ? std::next(it) : fonts_.erase(it);
+  }
+}
+
+TControl::~TControl() { DestroyHandle(); }
+
+void TControl::DestroyHandle() {
   if (hwnd_) {
     // Let the window go first: its last messages must not reach a half-destroyed object.
     if (subclassed_) RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
@@ -130,18 +152,17 @@ void TControl::SetFont(const TFont& font) {
 }
 
 HFONT TControl::FontHandle() {
-  if (!fontHandle_ || fontDpi_ != ScreenDpi()) {
-    const TFont& f = Font();
-    fontHandle_.reset(CreateFontW(Scale(f.Height), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                  FALSE, FALSE, f.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.Name.c_str()));
-    fontDpi_ = ScreenDpi();
+  const int dpi = Dpi();
+  if (TFontCache* cache = FontCache()) return cache->Get(Font(), dpi);
+  if (!fontHandle_ || fontDpi_ != dpi) {
+    fontHandle_.reset(CreateFontAtDpi(Font(), dpi));
+    fontDpi_ = dpi;
   }
   return fontHandle_.get();
 }
 
 RECT TControl::ScaledBounds() const {
-  return RECT{Scale(left_), Scale(top_), Scale(left_ + width_), Scale(top_ + height_)};
+  return RECT{Scaled(left_), Scaled(top_), Scaled(left_ + width_), Scaled(top_ + height_)};
 }
 
 HWND TControl::ParentWindow() const { return parent_ ? parent_->Handle() : parentWindow_; }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "lib/vcl/Classes.h"
 #include "lib/vcl/Handles.h"
@@ -42,6 +44,23 @@ struct TFont {
   }
 };
 
+// The fonts of one form: controls asking for the same font at the same density get the
+// same font object, made on first use and released with the cache (the form's).
+class TFontCache {
+ public:
+  HFONT Get(const TFont& font, int dpi);
+  // Releases the fonts made for any other density, once no window uses them any more.
+  void KeepOnly(int dpi);
+  std::size_t Size() const { return fonts_.size(); }
+
+ private:
+  using Key = std::tuple<std::wstring, int, bool, BYTE, int>;  // face, height, bold, charset, dpi
+  std::map<Key, UniqueFont> fonts_;
+};
+
+// A font object of `font` for a density.
+HFONT CreateFontAtDpi(const TFont& font, int dpi);
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* owner);
@@ -71,7 +90,17 @@ class TControl : public TComponent {
   const TFont& Font() const;
   void SetFont(const TFont& font);
   bool ParentFont() const { return parentFont_; }
-  HFONT FontHandle();  // scaled to the display density; owned here
+  // Scaled to the control's density; owned by the form's font cache, or here for a
+  // control without a form.
+  HFONT FontHandle();
+  // The fonts shared by this control's form, or null for a control without one.
+  virtual TFontCache* FontCache() { return parent_ ? parent_->FontCache() : nullptr; }
+
+  // The display density the control is laid out at: its form's; without a form, the
+  // screen's.
+  virtual int Dpi() const { return parent_ ? parent_->Dpi() : ScreenDpi(); }
+  // Design pixels (96 DPI) in device pixels at the control's density.
+  int Scaled(int designPixels) const { return MulDiv(designPixels, Dpi(), 96); }
 
   const std::wstring& Hint() const { return hint_; }
   bool ShowHint() const { return showHint_; }
@@ -143,6 +172,8 @@ class TControl : public TComponent {
   DWORD BaseStyle() const;
   RECT ScaledBounds() const;
   HWND ParentWindow() const;
+  // Destroys the window now (a form does before its font cache goes).
+  void DestroyHandle();
 
   int width_ = 0;
   int height_ = 0;

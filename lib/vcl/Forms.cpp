@@ -46,6 +46,8 @@ WorkAreaFn& WorkAreaSeam() {
 
 TForm::TForm(TComponent* owner) : TControl(owner) {}
 
+TForm::~TForm() { DestroyHandle(); }
+
 TApplicationHost* TForm::HostOfMainForm() const {
   TApplicationHost* host = ApplicationHost();
   return host && Handle() && host->MainWindow() == Handle() ? host : nullptr;

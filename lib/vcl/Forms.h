@@ -27,6 +27,8 @@ WorkAreaFn& WorkAreaSeam();
 class TForm : public TControl {
  public:
   explicit TForm(TComponent* owner);
+  // The window goes before the fonts its controls draw with.
+  ~TForm() override;
 
   // Shows the window and gives the focus to ActiveControl.
   void Show();
@@ -44,6 +46,8 @@ class TForm : public TControl {
 
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
+
+  TFontCache* FontCache() override { return &fonts_; }
 
   // Fired once the form's window and controls exist (by whoever created the form).
   TNotifyEvent OnCreate;
@@ -115,6 +119,7 @@ class TForm : public TControl {
     RECT rect;  // as the tooltip has it
   };
   std::vector<THintArea> hintAreas_;
+  TFontCache fonts_;
 };
 
 // Helper for a form class: a TNotifyEvent calling a member function.

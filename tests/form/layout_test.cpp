@@ -235,6 +235,34 @@ INSTANTIATE_TEST_SUITE_P(Density, LayoutAtDpi, testing::Values(96, 144),
                            return std::to_string(info.param) + "dpi";
                          });
 
+// Controls with the same font share one font object of the form: five fonts for the
+// form and its 22 controls, each made once; all of them go with the form.
+TEST(Layout, ControlsWithTheSameFontShareOneFontObject) {
+  { FormFixture first(2025, 6, 23, 21, 30); }  // the application's own windows, made once
+  const long before = vcl::LiveHandleCount();
+  {
+    FormFixture f(2025, 6, 23, 21, 30);
+    std::map<std::wstring, HFONT> byFont;  // face, height, weight, charset of the table
+    std::map<HFONT, int> users;
+    for (const Row& row : kRows) {
+      if (row.kind == Kind::Spin) continue;  // draws no text, does not say its font
+      SCOPED_TRACE(row.name);
+      HFONT font = reinterpret_cast<HFONT>(
+          SendMessageW(ByName(f.form, row.name)->Handle(), WM_GETFONT, 0, 0));
+      ASSERT_NE(font, nullptr);
+      const std::wstring key = std::wstring(row.font.name) + L"/" + std::to_wstring(row.font.height) +
+                               (row.font.bold ? L"b" : L"") + L"/" + std::to_wstring(row.font.charset);
+      auto [it, fresh] = byFont.emplace(key, font);
+      EXPECT_EQ(it->second, font) << "same font, another object";
+      ++users[font];
+    }
+    EXPECT_EQ(byFont.size(), 5u);
+    EXPECT_EQ(users.size(), 5u) << "other fonts, one object";
+    EXPECT_EQ(f.form->FontCache()->Size(), 5u);
+  }
+  EXPECT_EQ(vcl::LiveHandleCount(), before) << "what the form made is released with it";
+}
+
 TEST(Layout, LabelsSizeToTheirCaptionAndRightJustifiedOnesKeepTheirRightEdge) {
   FormFixture f(2025, 6, 23, 21, 30);
   for (const wchar_t* count : {L"7", L"5400", L"2147483647", L"-2147483648"}) {
