@@ -31,14 +31,28 @@ LRESULT Guarded(F&& body, LRESULT onError) {
 }
 }  // namespace
 
-int ScreenDpi() {
-  if (g_dpiOverride > 0) return g_dpiOverride;
+int SystemDpi() {
   static const int dpi = [] {
     UniqueWindowDC dc = GetDCScoped(nullptr);
     int value = dc ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
     return value > 0 ? value : 96;
   }();
   return dpi;
+}
+
+int ScreenDpi() { return g_dpiOverride > 0 ? g_dpiOverride : SystemDpi(); }
+
+int WindowDpi(HWND hwnd) {
+  if (g_dpiOverride > 0) return g_dpiOverride;
+  // Looked up: Windows before 10 has no per-monitor density to tell.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = [] {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC proc = user32 ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
+    return reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(proc));
+  }();
+  const UINT dpi = hwnd && getDpiForWindow ? getDpiForWindow(hwnd) : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }
 
 void SetDpiOverride(int dpi) { g_dpiOverride = dpi; }
@@ -206,6 +220,16 @@ void TControl::Repaint() {
     RedrawWindow(hwnd_.get(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
+}
+
+void TControl::DpiChanged() {
+  if (!hwnd_) return;
+  const RECT r = ScaledBounds();
+  SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+  CaptionChanged();
+  InvalidateRect(hwnd_.get(), nullptr, TRUE);
 }
 
 TControl* TControl::FromHandle(HWND hwnd) {

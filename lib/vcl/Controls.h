@@ -15,10 +15,16 @@
 
 namespace vcl {
 
-// Display density. Design pixels are at 96 DPI; Scale() maps them to device pixels.
+// Display density. Design pixels are at 96 DPI; Scale() maps them to device pixels at
+// the screen's density, TControl::Scaled at the control's (its form's).
 int ScreenDpi();
 void SetDpiOverride(int dpi);  // tests; 0 = the screen's
 int Scale(int designPixels);
+// The system's density, whatever the override says.
+int SystemDpi();
+// The density of the monitor a window is on: GetDpiForWindow where Windows has it (10
+// and later), else the screen's. The override, where set, is the answer.
+int WindowDpi(HWND hwnd);
 
 // When the user's presses come, as buttons see it: a millisecond tick that only ever runs
 // forward (GetTickCount64: moving the wall clock does not move it) and the system's
@@ -131,6 +137,9 @@ class TControl : public TComponent {
   static bool ReflectMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   // Redraws the window and its children before returning.
   void Repaint();
+  // The form went over to another density: the window takes the place, size and font
+  // that it would have had if it had been made at it.
+  virtual void DpiChanged();
 
   // Reflected from the parent window: WM_COMMAND notifications, WM_NOTIFY,
   // WM_CTLCOLOR*, WM_DRAWITEM. Return true when handled.
