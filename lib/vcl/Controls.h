@@ -139,7 +139,7 @@ class TControl : public TComponent {
   void Repaint();
   // The form went over to another density: the window takes the place, size and font
   // that it would have had if it had been made at it.
-  virtual void DpiChanged();
+  void DpiChanged() override;
 
   // Reflected from the parent window: WM_COMMAND notifications, WM_NOTIFY,
   // WM_CTLCOLOR*, WM_DRAWITEM. Return true when handled.

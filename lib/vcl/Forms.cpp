@@ -185,10 +185,9 @@ void TForm::ChangeDpi(int dpi, const RECT& suggested) {
     SetWindowPos(Handle(), nullptr, fitted.left, fitted.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  // Containers before what they hold: the description lists them first.
-  for (TComponent* c : Components()) {
-    if (auto* control = dynamic_cast<TControl*>(c)) control->DpiChanged();
-  }
+  // Containers before what they hold (the description lists them first); the tray icon
+  // takes the small-icon size of the new density.
+  for (TComponent* c : Components()) c->DpiChanged();
   // Every window has its font at the new density now; the old ones can go.
   fonts_.KeepOnly(dpi);
   UpdateTooltipFont();
