@@ -112,7 +112,7 @@ std::wstring TCalendar::CellText(int column, int row) const {
 }
 
 RECT TCalendar::CellRect(int column, int row) const {
-  RECT client{0, 0, Scale(width_), Scale(height_)};
+  RECT client{0, 0, Scaled(width_), Scaled(height_)};
   if (Handle()) GetClientRect(Handle(), &client);
   return RECT{Edge(column, kColumns, client.right), Edge(row, kRows, client.bottom),
               Edge(column + 1, kColumns, client.right), Edge(row + 1, kRows, client.bottom)};

@@ -113,6 +113,8 @@ class TComponent : public TObject {
   virtual void Loaded() { loading_ = false; }
   bool Loading() const { return loading_; }
   void BeginLoading() { loading_ = true; }
+  // The form it belongs to went over to another display density.
+  virtual void DpiChanged() {}
 
  protected:
   // A component owned by this one is being destroyed (its own destructor has run).

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <iterator>
+
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/WindowClass.h"
 
@@ -18,14 +20,28 @@ UINT ObjectQueryMessage() {
 }
 }  // namespace
 
-int ScreenDpi() {
-  if (g_dpiOverride > 0) return g_dpiOverride;
+int SystemDpi() {
   static const int dpi = [] {
     UniqueWindowDC dc = GetDCScoped(nullptr);
     int value = dc ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
     return value > 0 ? value : 96;
   }();
   return dpi;
+}
+
+int ScreenDpi() { return g_dpiOverride > 0 ? g_dpiOverride : SystemDpi(); }
+
+int WindowDpi(HWND hwnd) {
+  if (g_dpiOverride > 0) return g_dpiOverride;
+  // Looked up: Windows before 10 has no per-monitor density to tell.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = [] {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC proc = user32 ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
+    return reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(proc));
+  }();
+  const UINT dpi = hwnd && getDpiForWindow ? getDpiForWindow(hwnd) : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }
 
 void SetDpiOverride(int dpi) { g_dpiOverride = dpi; }
@@ -47,7 +63,27 @@ HBRUSH ButtonFaceBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
-TControl::~TControl() {
+HFONT CreateFontAtDpi(const TFont& f, int dpi) {
+  return CreateFontW(MulDiv(f.Height, dpi, 96), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                     FALSE, FALSE, f.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.Name.c_str());
+}
+
+HFONT TFontCache::Get(const TFont& font, int dpi) {
+  UniqueFont& slot = fonts_[Key{font.Name, font.Height, font.Bold, font.Charset, dpi}];
+  if (!slot) slot.reset(CreateFontAtDpi(font, dpi));
+  return slot.get();
+}
+
+void TFontCache::KeepOnly(int dpi) {
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    it = std::get<4>(it->first) == dpi ? std::next(it) : fonts_.erase(it);
+  }
+}
+
+TControl::~TControl() { DestroyHandle(); }
+
+void TControl::DestroyHandle() {
   // The window goes before the members (its font among them), as it went when made.
   if (hwnd_ && subclassed_) RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
   DestroyBoundWindow();
@@ -117,18 +153,17 @@ void TControl::SetFont(const TFont& font) {
 }
 
 HFONT TControl::FontHandle() {
-  if (!fontHandle_ || fontDpi_ != ScreenDpi()) {
-    const TFont& f = Font();
-    fontHandle_.reset(CreateFontW(Scale(f.Height), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                  FALSE, FALSE, f.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.Name.c_str()));
-    fontDpi_ = ScreenDpi();
+  const int dpi = Dpi();
+  if (TFontCache* cache = FontCache()) return cache->Get(Font(), dpi);
+  if (!fontHandle_ || fontDpi_ != dpi) {
+    fontHandle_.reset(CreateFontAtDpi(Font(), dpi));
+    fontDpi_ = dpi;
   }
   return fontHandle_.get();
 }
 
 RECT TControl::ScaledBounds() const {
-  return RECT{Scale(left_), Scale(top_), Scale(left_ + width_), Scale(top_ + height_)};
+  return RECT{Scaled(left_), Scaled(top_), Scaled(left_ + width_), Scaled(top_ + height_)};
 }
 
 HWND TControl::ParentWindow() const { return parent_ ? parent_->Handle() : parentWindow_; }
@@ -169,6 +204,16 @@ void TControl::Repaint() {
     RedrawWindow(hwnd_.get(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
+}
+
+void TControl::DpiChanged() {
+  if (!hwnd_) return;
+  const RECT r = ScaledBounds();
+  SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+  CaptionChanged();
+  InvalidateRect(hwnd_.get(), nullptr, TRUE);
 }
 
 TControl* TControl::FromHandle(HWND hwnd) {

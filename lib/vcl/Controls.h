@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "lib/vcl/Classes.h"
 #include "lib/vcl/Handles.h"
@@ -14,10 +16,16 @@
 
 namespace vcl {
 
-// Display density. Design pixels are at 96 DPI; Scale() maps them to device pixels.
+// Display density. Design pixels are at 96 DPI; Scale() maps them to device pixels at
+// the screen's density, TControl::Scaled at the control's (its form's).
 int ScreenDpi();
 void SetDpiOverride(int dpi);  // tests; 0 = the screen's
 int Scale(int designPixels);
+// The system's density, whatever the override says.
+int SystemDpi();
+// The density of the monitor a window is on: GetDpiForWindow where Windows has it (10
+// and later), else the screen's. The override, where set, is the answer.
+int WindowDpi(HWND hwnd);
 
 // When and where the user's presses come, as buttons see it: a millisecond tick that only
 // ever runs forward (GetTickCount64: moving the wall clock does not move it), the system's
@@ -45,6 +53,23 @@ struct TFont {
     return Name == o.Name && Height == o.Height && Bold == o.Bold && Charset == o.Charset;
   }
 };
+
+// The fonts of one form: controls asking for the same font at the same density get the
+// same font object, made on first use and released with the cache (the form's).
+class TFontCache {
+ public:
+  HFONT Get(const TFont& font, int dpi);
+  // Releases the fonts made for any other density, once no window uses them any more.
+  void KeepOnly(int dpi);
+  std::size_t Size() const { return fonts_.size(); }
+
+ private:
+  using Key = std::tuple<std::wstring, int, bool, BYTE, int>;  // face, height, bold, charset, dpi
+  std::map<Key, UniqueFont> fonts_;
+};
+
+// A font object of `font` for a density.
+HFONT CreateFontAtDpi(const TFont& font, int dpi);
 
 class TControl : public TComponent, public BaseWindow<TControl> {
  public:
@@ -75,7 +100,17 @@ class TControl : public TComponent, public BaseWindow<TControl> {
   const TFont& Font() const;
   void SetFont(const TFont& font);
   bool ParentFont() const { return parentFont_; }
-  HFONT FontHandle();  // scaled to the display density; owned here
+  // Scaled to the control's density; owned by the form's font cache, or here for a
+  // control without a form.
+  HFONT FontHandle();
+  // The fonts shared by this control's form, or null for a control without one.
+  virtual TFontCache* FontCache() { return parent_ ? parent_->FontCache() : nullptr; }
+
+  // The display density the control is laid out at: its form's; without a form, the
+  // screen's.
+  virtual int Dpi() const { return parent_ ? parent_->Dpi() : ScreenDpi(); }
+  // Design pixels (96 DPI) in device pixels at the control's density.
+  int Scaled(int designPixels) const { return MulDiv(designPixels, Dpi(), 96); }
 
   const std::wstring& Hint() const { return hint_; }
   bool ShowHint() const { return showHint_; }
@@ -106,6 +141,9 @@ class TControl : public TComponent, public BaseWindow<TControl> {
   static bool ReflectMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   // Redraws the window and its children before returning.
   void Repaint();
+  // The form went over to another density: the window takes the place, size and font
+  // that it would have had if it had been made at it.
+  void DpiChanged() override;
 
   // Reflected from the parent window: WM_COMMAND notifications, WM_NOTIFY,
   // WM_CTLCOLOR*, WM_DRAWITEM. Return true when handled.
@@ -147,6 +185,8 @@ class TControl : public TComponent, public BaseWindow<TControl> {
   DWORD BaseStyle() const;
   RECT ScaledBounds() const;
   HWND ParentWindow() const;
+  // Destroys the window now (a form does before its font cache goes).
+  void DestroyHandle();
 
   int width_ = 0;
   int height_ = 0;

@@ -9,6 +9,9 @@
 namespace vcl {
 
 namespace {
+// Sent before WM_DPICHANGED from Windows 10 1703 on; the headers name it for that version.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
+
 bool NoModifiers() {
   return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
 }
@@ -45,6 +48,8 @@ WorkAreaFn& WorkAreaSeam() {
 }
 
 TForm::TForm(TComponent* owner) : TControl(owner) {}
+
+TForm::~TForm() { DestroyHandle(); }
 
 TApplicationHost* TForm::HostOfMainForm() const {
   TApplicationHost* host = ApplicationHost();
@@ -101,24 +106,94 @@ bool TForm::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   return SetEventFrom(kEvents, *this, name, handler) || TControl::SetEvent(name, std::move(handler));
 }
 
-HWND TForm::CreateHandle(HWND, const RECT&) {
+DWORD TForm::WindowStyle() const {
   DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   if (minimizeBox_) style |= WS_MINIMIZEBOX;
   if (maximizeBox_) style |= WS_MAXIMIZEBOX;
   if (sizeable_) style |= WS_THICKFRAME;
-  DWORD exStyle = WS_EX_CONTROLPARENT | (stayOnTop_ ? WS_EX_TOPMOST : 0);
-  RECT r{0, 0, Scale(clientWidth_), Scale(clientHeight_)};
-  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  return style;
+}
+
+DWORD TForm::WindowExStyle() const {
+  return WS_EX_CONTROLPARENT | (stayOnTop_ ? WS_EX_TOPMOST : 0);
+}
+
+SIZE TForm::WindowSizeAt(int dpi) const {
+  // Looked up: Windows before 10 has one density, and the frame of AdjustWindowRectEx.
+  using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = [] {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC proc = user32 ? GetProcAddress(user32, "AdjustWindowRectExForDpi") : nullptr;
+    return reinterpret_cast<AdjustForDpiFn>(reinterpret_cast<void (*)()>(proc));
+  }();
+  RECT r{0, 0, MulDiv(clientWidth_, dpi, 96), MulDiv(clientHeight_, dpi, 96)};
+  if (!adjustForDpi || !adjustForDpi(&r, WindowStyle(), FALSE, WindowExStyle(), dpi)) {
+    AdjustWindowRectEx(&r, WindowStyle(), FALSE, WindowExStyle());
+  }
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+HWND TForm::CreateHandle(HWND, const RECT&) {
+  dpi_ = ScreenDpi();
+  RECT r{0, 0, Scaled(clientWidth_), Scaled(clientHeight_)};
+  AdjustWindowRectEx(&r, WindowStyle(), FALSE, WindowExStyle());
   // The design place, scaled with the density, as long as the whole window fits there
   // on its monitor; a dense display or a small screen would otherwise push the lower
   // part, with the main button, under the taskbar or off the screen.
-  RECT bounds{Scale(Left()), Scale(Top()), Scale(Left()) + (r.right - r.left),
-              Scale(Top()) + (r.bottom - r.top)};
+  RECT bounds{Scaled(Left()), Scaled(Top()), Scaled(Left()) + (r.right - r.left),
+              Scaled(Top()) + (r.bottom - r.top)};
   bounds = FitIntoWorkArea(bounds, WorkAreaSeam()(bounds));
   // Owned by the application window: no taskbar button of its own.
   TApplicationHost* host = ApplicationHost();
-  return CreateOwnWindow(windowClassName_.c_str(), 0, style, exStyle,
-                         host ? host->Handle() : nullptr, bounds);
+  HWND hwnd = CreateOwnWindow(windowClassName_.c_str(), 0, WindowStyle(), WindowExStyle(),
+                              host ? host->Handle() : nullptr, bounds);
+  // Opened on a monitor of another density than the system's (Windows 10 and later): the
+  // controls, made next, take that one, and the window the size that goes with it.
+  const int monitorDpi = hwnd ? WindowDpi(hwnd) : dpi_;
+  if (monitorDpi != dpi_) {
+    dpi_ = monitorDpi;
+    const SIZE size = WindowSizeAt(dpi_);
+    RECT at{bounds.left, bounds.top, bounds.left + size.cx, bounds.top + size.cy};
+    at = FitIntoWorkArea(at, WorkAreaSeam()(at));
+    SetWindowPos(hwnd, nullptr, at.left, at.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    MakeClientExact();
+  }
+  return hwnd;
+}
+
+void TForm::MakeClientExact() {
+  RECT client{}, outer{};
+  if (!GetClientRect(Handle(), &client) || !GetWindowRect(Handle(), &outer)) return;
+  const int dx = Scaled(clientWidth_) - client.right;
+  const int dy = Scaled(clientHeight_) - client.bottom;
+  if (dx == 0 && dy == 0) return;
+  SetWindowPos(Handle(), nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::ChangeDpi(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  const SIZE size = WindowSizeAt(dpi);
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, size.cx, size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  MakeClientExact();
+  // The rule of the first placement: the whole window inside its monitor's work area.
+  RECT outer{};
+  GetWindowRect(Handle(), &outer);
+  const RECT fitted = FitIntoWorkArea(outer, WorkAreaSeam()(outer));
+  if (!EqualRect(&fitted, &outer)) {
+    SetWindowPos(Handle(), nullptr, fitted.left, fitted.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // Containers before what they hold (the description lists them first); the tray icon
+  // takes the small-icon size of the new density.
+  for (TComponent* c : Components()) c->DpiChanged();
+  // Every window has its font at the new density now; the old ones can go.
+  fonts_.KeepOnly(dpi);
+  UpdateTooltipFont();
+  UpdateHintAreas();
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::HandleCreated() {
@@ -169,6 +244,7 @@ void TForm::AddHints() {
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr));
   if (!tooltip_) return;
+  UpdateTooltipFont();
   for (TComponent* c : Components()) {
     auto* control = dynamic_cast<TControl*>(c);
     if (!control || !control->ShowHint() || control->Hint().empty() || !control->Handle()) continue;
@@ -189,6 +265,21 @@ void TForm::AddHints() {
     }
     SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
+}
+
+void TForm::UpdateTooltipFont() {
+  // The tooltip's own font (the system's status font) at the form's density; the tip's
+  // width follows its text in that font.
+  if (!tooltip_) return;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return;
+  LOGFONTW lf = metrics.lfStatusFont;
+  lf.lfHeight = MulDiv(lf.lfHeight, Dpi(), SystemDpi());
+  UniqueFont font(CreateFontIndirectW(&lf));
+  if (!font) return;
+  SendMessageW(tooltip_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+  tooltipFont_ = std::move(font);
 }
 
 RECT TForm::HintArea(const TControl& control) const {
@@ -283,6 +374,18 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       FillRect(reinterpret_cast<HDC>(wp), &rc, ButtonFaceBrush());
       return 1;
     }
+    case WM_DPICHANGED:
+      // The new density from the message itself: a query may still tell the old one.
+      if (lp) ChangeDpi(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
+    case kGetDpiScaledSize:
+      // The exact client area at the new density, so that a trip there and back leaves
+      // the window as it was.
+      if (lp) {
+        *reinterpret_cast<SIZE*>(lp) = WindowSizeAt(static_cast<int>(wp));
+        return TRUE;
+      }
+      return FALSE;
     case WM_SYSCOMMAND:
       // Minimising the main window minimises the application (the tray takes over).
       if ((wp & 0xFFF0) == SC_MINIMIZE) {

@@ -27,6 +27,8 @@ WorkAreaFn& WorkAreaSeam();
 class TForm : public TControl {
  public:
   explicit TForm(TComponent* owner);
+  // The window goes before the fonts its controls draw with.
+  ~TForm() override;
 
   // Shows the window and gives the focus to ActiveControl.
   void Show();
@@ -44,6 +46,11 @@ class TForm : public TControl {
 
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
+
+  TFontCache* FontCache() override { return &fonts_; }
+  // The form's density: the screen's when the window is made, then its monitor's, then
+  // what each WM_DPICHANGED says.
+  int Dpi() const override { return dpi_ ? dpi_ : ScreenDpi(); }
 
   // Fired once the form's window and controls exist (by whoever created the form).
   TNotifyEvent OnCreate;
@@ -94,6 +101,18 @@ class TForm : public TControl {
 
  private:
   void CreateChildWindows();
+  DWORD WindowStyle() const;
+  DWORD WindowExStyle() const;
+  // The outer size of the window whose client area is the design's at `dpi`, with the
+  // frame Windows gives a window at that density.
+  SIZE WindowSizeAt(int dpi) const;
+  // Lays the form out again at `dpi`, the window at `suggested` (an outer rectangle; its
+  // size is corrected to the exact client area) inside its monitor's work area.
+  void ChangeDpi(int dpi, const RECT& suggested);
+  // Resizes the window, keeping its top-left corner, until its client area is the design's
+  // at the form's density: the frame the window really has may not be the one asked for.
+  void MakeClientExact();
+  void UpdateTooltipFont();
   void ApplyTabOrder(TControl* container);
   void AddHints();
   // The hint area of a control that lets the mouse through: its rectangle in its parent's
@@ -113,12 +132,15 @@ class TForm : public TControl {
   std::wstring activeControlName_;
   TControl* activeControl_ = nullptr;
   HWND lastFocus_ = nullptr;
+  int dpi_ = 0;  // 0 until the window is made
   UniqueWindow tooltip_;
+  UniqueFont tooltipFont_;
   struct THintArea {
     TControl* control;
     RECT rect;  // as the tooltip has it
   };
   std::vector<THintArea> hintAreas_;
+  TFontCache fonts_;
 };
 
 // Helper for a form class: a TNotifyEvent calling a member function.

@@ -133,6 +133,13 @@ bool TSpinButton::TGlyph::Prepare(int factor) {
 
 int TSpinButton::GlyphScale(int dpi) { return std::max(1, (dpi + 48) / 96); }
 
+void TSpinButton::DpiChanged() {
+  TControl::DpiChanged();
+  // Drawing makes a glyph that is missing; this only saves the first paint the work.
+  upGlyph_.Prepare(GlyphScale(Dpi()));
+  downGlyph_.Prepare(GlyphScale(Dpi()));
+}
+
 void TSpinButton::SetUpGlyph(const std::vector<std::uint8_t>& bmpFile) {
   upGlyph_ = LoadGlyph(bmpFile.data(), bmpFile.size());
   Invalidate();
@@ -284,7 +291,7 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, T
     DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
   }
   // Without memory for the scaled glyph the button is drawn without it.
-  if (!glyph.Prepare(GlyphScale(ScreenDpi()))) return;
+  if (!glyph.Prepare(GlyphScale(Dpi()))) return;
   const int width = glyph.width * glyph.scale;
   const int height = glyph.height * glyph.scale;
   int x = rect.left + (rect.right - rect.left - width) / 2;

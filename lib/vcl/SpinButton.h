@@ -41,6 +41,8 @@ class TSpinButton : public TControl {
 
   bool SetProperty(const std::wstring& name, const TPropValue& value) override;
   bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
+  // The glyphs are made again at the new density's scale.
+  void DpiChanged() override;
 
   TNotifyEvent OnUpClick;
   TNotifyEvent OnDownClick;

@@ -66,7 +66,7 @@ void TLabel::AdjustSize() {
   RECT r{0, 0, 0, 0};
   DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
-  const int dpi = ScreenDpi();
+  const int dpi = Dpi();
   const int width = MulDiv(r.right - r.left, 96, dpi);
   const int height = MulDiv(r.bottom - r.top, 96, dpi);
   int left = Left();
@@ -235,8 +235,8 @@ LRESULT TBitBtn::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 void TBitBtn::DrawCancelGlyph(HDC dc, const RECT& box, bool enabled) const {
   // The stock cancel mark: a red cross, grey when the button is disabled.
   const COLORREF colour = enabled ? kCrossColour : GetSysColor(COLOR_GRAYTEXT);
-  const int inset = Scale(kCrossInset);
-  UniquePen pen(CreatePen(PS_SOLID, std::max(kMinCrossStroke, Scale(kCrossStroke)), colour));
+  const int inset = Scaled(kCrossInset);
+  UniquePen pen(CreatePen(PS_SOLID, std::max(kMinCrossStroke, Scaled(kCrossStroke)), colour));
   UniqueSelection select = SelectScoped(dc, pen.get());
   MoveToEx(dc, box.left + inset, box.top + inset, nullptr);
   LineTo(dc, box.right - inset, box.bottom - inset);
@@ -269,8 +269,8 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
   RECT textRect{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  const int glyph = Scale(kGlyphSide);
-  const int spacing = Scale(kGlyphSpacing);
+  const int glyph = Scaled(kGlyphSide);
+  const int spacing = Scaled(kGlyphSpacing);
   const int contentWidth = glyph + spacing + (textRect.right - textRect.left);
   int x = rc.left + ((rc.right - rc.left) - contentWidth) / 2;
   int yMid = (rc.top + rc.bottom) / 2;
@@ -290,7 +290,7 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
             DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   if (focused && !(dis->itemState & ODS_NOFOCUSRECT)) {
     RECT f = rc;
-    InflateRect(&f, -Scale(kFocusInset), -Scale(kFocusInset));
+    InflateRect(&f, -Scaled(kFocusInset), -Scaled(kFocusInset));
     DrawFocusRect(dc, &f);
   }
   return true;

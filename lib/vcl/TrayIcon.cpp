@@ -72,6 +72,26 @@ void AllowTaskbarCreated(HWND hwnd) {
   filter(hwnd, TCoolTrayIcon::TaskbarCreatedMessage(), 1 /* MSGFLT_ALLOW */, nullptr);
 }
 
+// An icon resource of the program at the small-icon size of the current density:
+// LoadIconMetric (common controls 6, looked up so that the program starts without it)
+// picks the image of the icon made for that size, LoadImage scales to SM_CXSMICON.
+HICON LoadSmallIcon(const wchar_t* name) {
+  using LoadIconMetricFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, HICON*);
+  static const auto loadIconMetric = [] {
+    HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
+    FARPROC proc = comctl ? ::GetProcAddress(comctl, "LoadIconMetric") : nullptr;
+    return reinterpret_cast<LoadIconMetricFn>(reinterpret_cast<void (*)()>(proc));
+  }();
+  HICON icon = nullptr;
+  if (loadIconMetric && SUCCEEDED(loadIconMetric(::GetModuleHandleW(nullptr), name,
+                                                 0 /* LIM_SMALL */, &icon)) && icon) {
+    return icon;
+  }
+  return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON,
+                                         ::GetSystemMetrics(SM_CXSMICON),
+                                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+}
+
 }  // namespace
 
 ShellNotifyFn& ShellNotifySeam() {
@@ -132,9 +152,7 @@ void TCoolTrayIcon::SetIcon(HICON icon) {
 }
 
 void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
-  HICON loaded = static_cast<HICON>(
-      ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                   ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  HICON loaded = LoadSmallIcon(name);
   if (!loaded) {
     std::wstring shown = IS_INTRESOURCE(name) ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
                                               : std::wstring(name);
@@ -144,6 +162,24 @@ void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
   icon_ = loaded;
   ModifyIcon(NIF_ICON);
   ownedIcon_ = std::move(owned);
+  iconNumber_ = IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : 0;
+  iconName_ = IS_INTRESOURCE(name) ? std::wstring() : std::wstring(name);
+}
+
+bool TCoolTrayIcon::ReloadIcon() {
+  // Only an icon of our own resources can be loaded anew; a failed load keeps the old.
+  if (!ownedIcon_ || icon_ != ownedIcon_.get()) return false;
+  const wchar_t* name = iconNumber_ ? MAKEINTRESOURCEW(iconNumber_) : iconName_.c_str();
+  UniqueIcon loaded(LoadSmallIcon(name));
+  if (!loaded) return false;
+  icon_ = loaded.get();
+  // The shell holds its own copy of the icon shown: the old one can go at once.
+  ownedIcon_ = std::move(loaded);
+  return true;
+}
+
+void TCoolTrayIcon::DpiChanged() {
+  if (ReloadIcon()) ModifyIcon(NIF_ICON);
 }
 
 void TCoolTrayIcon::SetHint(const std::wstring& hint) {
@@ -303,7 +339,8 @@ LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kCallbackMessage) {
     HandleMouse(LOWORD(lp));
   } else if (msg == TaskbarCreatedMessage()) {
-    // The new shell knows none of the old icons.
+    // The new shell knows none of the old icons, and may have another density.
+    ReloadIcon();
     if (iconVisible_) AddIcon();
   } else if (msg == WM_ENDSESSION && wp) {
     // The session ends and may end the process without destroying anything.

@@ -264,6 +264,34 @@ INSTANTIATE_TEST_SUITE_P(Density, LayoutAtDpi, testing::Values(96, 144),
                            return std::to_string(info.param) + "dpi";
                          });
 
+// Controls with the same font share one font object of the form: five fonts for the
+// form and its 22 controls, each made once; all of them go with the form.
+TEST(Layout, ControlsWithTheSameFontShareOneFontObject) {
+  { FormFixture first(2025, 6, 23, 21, 30); }  // the application's own windows, made once
+  const long before = vcl::LiveHandleCount();
+  {
+    FormFixture f(2025, 6, 23, 21, 30);
+    std::map<std::wstring, HFONT> byFont;  // face, height, weight, charset of the table
+    std::map<HFONT, int> users;
+    for (const Row& row : kRows) {
+      if (row.kind == Kind::Spin) continue;  // draws no text, does not say its font
+      SCOPED_TRACE(row.name);
+      HFONT font = reinterpret_cast<HFONT>(
+          SendMessageW(ByName(f.form, row.name)->Handle(), WM_GETFONT, 0, 0));
+      ASSERT_NE(font, nullptr);
+      const std::wstring key = std::wstring(row.font.name) + L"/" + std::to_wstring(row.font.height) +
+                               (row.font.bold ? L"b" : L"") + L"/" + std::to_wstring(row.font.charset);
+      auto [it, fresh] = byFont.emplace(key, font);
+      EXPECT_EQ(it->second, font) << "same font, another object";
+      ++users[font];
+    }
+    EXPECT_EQ(byFont.size(), 5u);
+    EXPECT_EQ(users.size(), 5u) << "other fonts, one object";
+    EXPECT_EQ(f.form->FontCache()->Size(), 5u);
+  }
+  EXPECT_EQ(vcl::LiveHandleCount(), before) << "what the form made is released with it";
+}
+
 TEST(Layout, LabelsSizeToTheirCaptionAndRightJustifiedOnesKeepTheirRightEdge) {
   FormFixture f(2025, 6, 23, 21, 30);
   for (const wchar_t* count : {L"7", L"5400", L"2147483647", L"-2147483648"}) {
@@ -352,6 +380,20 @@ std::map<HWND, Tool> TooltipTools(HWND form) {
     }
   }
   return tools;
+}
+
+// The tooltip control that carries the form's hints.
+HWND FormTooltip(HWND form) {
+  std::vector<HWND> tips;
+  EnumThreadWindows(GetCurrentThreadId(), CollectTooltips, reinterpret_cast<LPARAM>(&tips));
+  for (HWND tip : tips) {
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    if (SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&ti)) && ti.hwnd == form) {
+      return tip;
+    }
+  }
+  return nullptr;
 }
 
 // A window's rectangle in its parent's client area.
@@ -489,6 +531,177 @@ TEST(Layout, AHintAppearsWhereThePointerRests) {
       return !IsWindowVisible(shown);
     }());
   }
+}
+
+// ---------------------------------------------------------------- a change of density
+
+// The density and the work area of the monitor, for as long as a form is looked at.
+class ScopedMonitor {
+ public:
+  ScopedMonitor(int dpi, const RECT& workArea) : density_(dpi), saved_(vcl::WorkAreaSeam()) {
+    vcl::WorkAreaSeam() = [workArea](const RECT&) { return workArea; };
+  }
+  ~ScopedMonitor() { vcl::WorkAreaSeam() = saved_; }
+  ScopedMonitor(const ScopedMonitor&) = delete;
+  ScopedMonitor& operator=(const ScopedMonitor&) = delete;
+
+ private:
+  ScopedDpi density_;
+  vcl::WorkAreaFn saved_;
+};
+
+// A 1366 x 768 screen with its taskbar at the bottom: at 192 DPI the window opened at the
+// design place of 96 DPI reaches below it.
+const RECT kWork{0, 0, 1366, 728};
+
+// What the form shows of its layout: every control's rectangle in its parent and the
+// height and face of the font its window draws with; the client area; the tooltip's font.
+struct Layout {
+  std::map<int, RECT> rects;
+  std::map<int, int> fontHeights;
+  std::map<int, std::wstring> faces;
+  RECT client{};
+  int tipFontHeight = 0;
+};
+
+int FontHeight(HWND hwnd, std::wstring* face = nullptr) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+  LOGFONTW lf{};
+  if (!font || !GetObjectW(font, sizeof(lf), &lf)) return 0;
+  if (face) *face = lf.lfFaceName;
+  return lf.lfHeight;
+}
+
+Layout LayoutOf(TForm1* form) {
+  Layout out;
+  for (const Row& row : kRows) {
+    HWND hwnd = ByName(form, row.name)->Handle();
+    out.rects[row.id] = WindowInParent(hwnd);
+    if (row.kind != Kind::Spin) out.fontHeights[row.id] = FontHeight(hwnd, &out.faces[row.id]);
+  }
+  GetClientRect(form->Handle(), &out.client);
+  out.tipFontHeight = FontHeight(FormTooltip(form->Handle()));
+  return out;
+}
+
+std::string Text(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+}
+
+enum class View { SetUp, Countdown };
+
+void ShowView(FormFixture& f, View view) {
+  if (view == View::Countdown) {
+    f.form->lbl_minut->SetCaption(L"45");
+    f.form->btn_doit->Click();
+    ASSERT_TRUE(f.form->BitBtn_canc->Visible());
+  }
+  f.Pump();
+}
+
+// Windows sends these two when the window reaches a monitor of another density (or the
+// user changes the scale): first the size for the new density, then the change with the
+// rectangle it suggests. Here the suggestion keeps the window's top-left corner.
+void ChangeDensity(HWND form, int dpi) {
+  RECT outer{};
+  GetWindowRect(form, &outer);
+  SIZE size{outer.right - outer.left, outer.bottom - outer.top};
+  ASSERT_EQ(SendMessageW(form, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi,
+                         reinterpret_cast<LPARAM>(&size)),
+            TRUE);
+  RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
+  SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// Created at 96 DPI, then taken to 120, 144, 192 and back to 96: after each change every
+// control has the rectangle and the font that a form created at that density has, the
+// client area is the design's scaled, the hint areas lie over their labels, and the window
+// is inside the work area. In both views.
+class DensityChange : public testing::TestWithParam<View> {};
+
+TEST_P(DensityChange, LaysTheFormOutAsIfCreatedAtTheNewDensity) {
+  const int densities[] = {120, 144, 192, 96};
+  std::map<int, Layout> created;
+  for (int dpi : densities) {
+    ScopedMonitor monitor(dpi, kWork);
+    FormFixture f(2025, 6, 23, 21, 30);
+    ShowView(f, GetParam());
+    created[dpi] = LayoutOf(f.form);
+  }
+
+  ScopedMonitor monitor(96, kWork);
+  FormFixture f(2025, 6, 23, 21, 30);
+  ShowView(f, GetParam());
+  HWND form = f.form->Handle();
+  for (int dpi : densities) {
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
+    ChangeDensity(form, dpi);
+    f.Pump();
+    EXPECT_EQ(f.form->Dpi(), dpi);
+    const Layout now = LayoutOf(f.form);
+    const Layout& expected = created.at(dpi);
+    for (const Row& row : kRows) {
+      SCOPED_TRACE(row.name);
+      EXPECT_TRUE(Same(now.rects.at(row.id), expected.rects.at(row.id)))
+          << Text(now.rects.at(row.id)) << " created at it: " << Text(expected.rects.at(row.id));
+      if (row.kind == Kind::Spin) continue;
+      EXPECT_EQ(now.fontHeights.at(row.id), expected.fontHeights.at(row.id));
+      EXPECT_EQ(now.fontHeights.at(row.id), At(row.font.height, dpi));
+      EXPECT_EQ(now.faces.at(row.id), row.font.name);
+    }
+    EXPECT_EQ(now.client.right, At(403, dpi));
+    EXPECT_EQ(now.client.bottom, At(325, dpi));
+    EXPECT_NE(now.tipFontHeight, 0);
+    EXPECT_EQ(now.tipFontHeight, expected.tipFontHeight);
+    // Only the fonts of this density are left.
+    EXPECT_EQ(f.form->FontCache()->Size(), 5u);
+
+    RECT outer{};
+    GetWindowRect(form, &outer);
+    EXPECT_TRUE(outer.left >= kWork.left && outer.top >= kWork.top &&
+                outer.right <= kWork.right && outer.bottom <= kWork.bottom)
+        << Text(outer) << " outside " << Text(kWork);
+
+    if (GetParam() == View::SetUp) {
+      const std::map<HWND, Tool> tools = TooltipTools(form);
+      for (vcl::TLabel* label : {f.form->lbl_hour, f.form->lbl_dvtch, f.form->lbl_minut}) {
+        EXPECT_TRUE(Same(tools.at(label->Handle()).rect, WindowInParent(label->Handle())));
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DensityChange, testing::Values(View::SetUp, View::Countdown),
+                         [](const testing::TestParamInfo<View>& info) {
+                           return std::string(info.param == View::SetUp ? "SetUp" : "Countdown");
+                         });
+
+// A hundred changes between 96 and 144 DPI (a window dragged to and fro between two
+// monitors) leave as many fonts, bitmaps and other handles of the program as one trip
+// does, and the window as large as it was: nothing piles up and no rounding grows it.
+TEST(DensityChange, AHundredChangesLeaveNothingBehindAndTheWindowItsSize) {
+  ScopedMonitor monitor(96, kWork);
+  FormFixture f(2025, 6, 23, 21, 30);
+  HWND form = f.form->Handle();
+  RECT start{};
+  GetWindowRect(form, &start);
+  // One trip first: the spin glyphs at the other scale are made on the way.
+  ChangeDensity(form, 144);
+  ChangeDensity(form, 96);
+  f.Pump();
+  const long handles = vcl::LiveHandleCount();
+  for (int i = 0; i < 50; ++i) {
+    ChangeDensity(form, 144);
+    f.Pump();
+    ChangeDensity(form, 96);
+    f.Pump();
+  }
+  EXPECT_EQ(vcl::LiveHandleCount(), handles);
+  EXPECT_EQ(f.form->FontCache()->Size(), 5u);
+  RECT end{};
+  GetWindowRect(form, &end);
+  EXPECT_TRUE(Same(start, end)) << Text(end) << " was " << Text(start);
 }
 
 }  // namespace

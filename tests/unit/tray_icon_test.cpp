@@ -232,6 +232,55 @@ TEST_F(TrayIconTest, ANewTaskbarGetsTheIconBackWithTheLatestHint) {
   EXPECT_TRUE(shell.Holds(tray.CallbackWindow()));
 }
 
+// The program's icon at the small-icon size of the density, loaded again when the density
+// changes and when a new taskbar comes (which may have another density); the shell is told
+// at once only where it holds the icon.
+TEST_F(TrayIconTest, TheIconIsLoadedAtTheSmallSizeAgainAfterADensityChangeAndANewTaskbar) {
+  const auto sizeOf = [](HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return SIZE{0, 0};
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return SIZE{bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+  };
+  const SIZE small{GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)};
+  struct Case {
+    const char* name;
+    std::function<void(TCoolTrayIcon&)> event;
+    DWORD request;  // what the shell is asked while the icon is in the tray
+  } cases[] = {
+      {"density change", [](TCoolTrayIcon& t) { t.DpiChanged(); }, NIM_MODIFY},
+      {"new taskbar",
+       [this](TCoolTrayIcon& t) {
+         shell.Restart();
+         SendMessageW(t.CallbackWindow(), TCoolTrayIcon::TaskbarCreatedMessage(), 0, 0);
+       },
+       NIM_ADD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCoolTrayIcon tray(nullptr);
+    tray.SetIconResource(L"MAINICON");
+    const SIZE first = sizeOf(tray.Icon());
+    EXPECT_EQ(first.cx, small.cx);
+    EXPECT_EQ(first.cy, small.cy);
+    tray.SetIconVisible(true);
+    const HICON before = tray.Icon();
+    const size_t calls = shell.calls.size();
+    c.event(tray);
+    EXPECT_NE(tray.Icon(), before) << "loaded anew";
+    const SIZE now = sizeOf(tray.Icon());
+    EXPECT_EQ(now.cx, small.cx);
+    EXPECT_EQ(now.cy, small.cy);
+    ASSERT_EQ(shell.calls.size(), calls + 1);
+    EXPECT_EQ(shell.Last().message, c.request);
+    EXPECT_EQ(shell.Last().data.hIcon, tray.Icon());
+    EXPECT_TRUE(shell.Holds(tray.CallbackWindow()));
+  }
+}
+
 TEST_F(TrayIconTest, ANewTaskbarLeavesAnIconThatWasNotInTheTrayOut) {
   TCoolTrayIcon tray(nullptr);
   tray.SetIconVisible(true);
