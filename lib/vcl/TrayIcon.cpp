@@ -132,8 +132,9 @@ void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
       ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                    ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   if (!loaded) {
-    std::wstring shown = IS_INTRESOURCE(name) ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
-                                              : std::wstring(name);
+    std::wstring shown = IS_INTRESOURCE(name)
+                             ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
+                             : std::wstring(name);
     throw rtl::Exception(L"icon resource " + shown + L" not found");
   }
   UniqueIcon owned(loaded);
@@ -288,7 +289,8 @@ bool TCoolTrayIcon::SetProperty(const std::wstring& name, const TPropValue& valu
 
 bool TCoolTrayIcon::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   static const TEventRow<TCoolTrayIcon> kEvents[] = {{L"OnClick", &TCoolTrayIcon::OnClick}};
-  return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
+  return SetEventFrom(kEvents, *this, name, handler) ||
+         TComponent::SetEvent(name, std::move(handler));
 }
 
 LRESULT CALLBACK TCoolTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
