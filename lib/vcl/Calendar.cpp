@@ -148,7 +148,8 @@ bool TCalendar::SetProperty(const std::wstring& name, const TPropValue& value) {
 
 bool TCalendar::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   static const TEventRow<TCalendar> kEvents[] = {{L"OnChange", &TCalendar::OnChange}};
-  return SetEventFrom(kEvents, *this, name, handler) || TControl::SetEvent(name, std::move(handler));
+  return SetEventFrom(kEvents, *this, name, handler) ||
+         TControl::SetEvent(name, std::move(handler));
 }
 
 HWND TCalendar::CreateHandle(HWND parentWindow, const RECT& bounds) {

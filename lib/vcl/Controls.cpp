@@ -302,7 +302,9 @@ bool TControl::SetProperty(const std::wstring& name, const TPropValue& value) {
        }},
       {L"Font.Color",
        [](C&, const V& v) {
-         if (v.AsIdent() != L"clWindowText") throw rtl::Exception(L"only clWindowText is supported");
+         if (v.AsIdent() != L"clWindowText") {
+           throw rtl::Exception(L"only clWindowText is supported");
+         }
        }},
       {L"Font.Style",
        [](C& c, const V& v) {
@@ -320,7 +322,8 @@ bool TControl::SetProperty(const std::wstring& name, const TPropValue& value) {
 
 bool TControl::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   static const TEventRow<TControl> kEvents[] = {{L"OnClick", &TControl::OnClick}};
-  return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
+  return SetEventFrom(kEvents, *this, name, handler) ||
+         TComponent::SetEvent(name, std::move(handler));
 }
 
 HWND TControl::CreateOwnWindow(const wchar_t* className, UINT classStyle, DWORD style,

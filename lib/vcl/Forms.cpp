@@ -103,7 +103,8 @@ bool TForm::SetProperty(const std::wstring& name, const TPropValue& value) {
 
 bool TForm::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   static const TEventRow<TForm> kEvents[] = {{L"OnCreate", &TForm::OnCreate}};
-  return SetEventFrom(kEvents, *this, name, handler) || TControl::SetEvent(name, std::move(handler));
+  return SetEventFrom(kEvents, *this, name, handler) ||
+         TControl::SetEvent(name, std::move(handler));
 }
 
 DWORD TForm::WindowStyle() const {

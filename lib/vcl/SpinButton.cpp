@@ -175,7 +175,8 @@ bool TSpinButton::SetEvent(const std::wstring& name, TNotifyEvent handler) {
       {L"OnUpClick", &TSpinButton::OnUpClick},
       {L"OnDownClick", &TSpinButton::OnDownClick},
   };
-  return SetEventFrom(kEvents, *this, name, handler) || TControl::SetEvent(name, std::move(handler));
+  return SetEventFrom(kEvents, *this, name, handler) ||
+         TControl::SetEvent(name, std::move(handler));
 }
 
 HWND TSpinButton::CreateHandle(HWND parentWindow, const RECT& bounds) {

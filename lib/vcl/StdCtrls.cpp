@@ -524,7 +524,8 @@ bool TTimer::SetProperty(const std::wstring& name, const TPropValue& value) {
 
 bool TTimer::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   static const TEventRow<TTimer> kEvents[] = {{L"OnTimer", &TTimer::OnTimer}};
-  return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
+  return SetEventFrom(kEvents, *this, name, handler) ||
+         TComponent::SetEvent(name, std::move(handler));
 }
 
 void TTimer::Loaded() {

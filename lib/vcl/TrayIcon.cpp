@@ -154,8 +154,9 @@ void TCoolTrayIcon::SetIcon(HICON icon) {
 void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
   HICON loaded = LoadSmallIcon(name);
   if (!loaded) {
-    std::wstring shown = IS_INTRESOURCE(name) ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
-                                              : std::wstring(name);
+    std::wstring shown = IS_INTRESOURCE(name)
+                             ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
+                             : std::wstring(name);
     throw rtl::Exception(L"icon resource " + shown + L" not found");
   }
   UniqueIcon owned(loaded);
@@ -332,7 +333,8 @@ bool TCoolTrayIcon::SetProperty(const std::wstring& name, const TPropValue& valu
 
 bool TCoolTrayIcon::SetEvent(const std::wstring& name, TNotifyEvent handler) {
   static const TEventRow<TCoolTrayIcon> kEvents[] = {{L"OnClick", &TCoolTrayIcon::OnClick}};
-  return SetEventFrom(kEvents, *this, name, handler) || TComponent::SetEvent(name, std::move(handler));
+  return SetEventFrom(kEvents, *this, name, handler) ||
+         TComponent::SetEvent(name, std::move(handler));
 }
 
 LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -237,7 +237,9 @@ TEST_P(LayoutAtDpi, TheWindowItself) {
 TEST(Layout, TheTestsControlIdsAreTheFormsOwn) {
   FormFixture f(2025, 6, 23, 21, 30);
   std::map<std::wstring, int> tableIds;
-  for (const vcl::TForm::Field& field : f.form->PublishedFields()) tableIds[field.Name()] = field.Id();
+  for (const vcl::TForm::Field& field : f.form->PublishedFields()) {
+    tableIds[field.Name()] = field.Id();
+  }
   for (const ids::NamedId& row : ids::kAll) {
     const std::wstring name = row.name;
     SCOPED_TRACE(std::string(name.begin(), name.end()));

@@ -97,7 +97,8 @@ TEST(FormReader, ADescriptionThatCannotBeReadNamesTheLine) {
       {"ignored property with a value of the wrong kind",
        Replace(good, L"    TabOrder = 3\n", L"    Default = 3\n"),
        L"Form description, line 17: bad value of Default: expected True or False, found a number"},
-      {"event of another class", Replace(good, L"OnClick = Button1Click", L"OnChange = Button1Click"),
+      {"event of another class",
+       Replace(good, L"OnClick = Button1Click", L"OnChange = Button1Click"),
        L"Form description, line 18: unknown event OnChange of Button1"},
       {"bad value", Replace(good, L"Alignment = taRightJustify", L"Alignment = 12"),
        L"Form description, line 12: bad value of Alignment: expected a name, found a number"},
@@ -178,7 +179,8 @@ TEST(FormReader, FieldIdsArePositiveAndDistinct) {
     const wchar_t* message;
   };
   const Row rows[] = {
-      {"zero", 0, 3, L"Form description, line 1: the field Label1 has the ID 0, not one of 1 to 65535"},
+      {"zero", 0, 3,
+       L"Form description, line 1: the field Label1 has the ID 0, not one of 1 to 65535"},
       {"negative", 7, -2,
        L"Form description, line 1: the field Button1 has the ID -2, not one of 1 to 65535"},
       {"above 16 bits", 65536, 3,
