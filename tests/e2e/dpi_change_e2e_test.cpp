@@ -19,7 +19,7 @@
 #include <map>
 #include <string>
 
-#include "tests/support/ControlIds.h"
+#include "tools/driver/ControlIds.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {
