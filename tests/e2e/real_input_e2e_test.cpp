@@ -48,6 +48,13 @@ bool PointerAt(HWND hwnd, int x, int y) {
 }
 
 // The waits a person makes between presses: past the system's double-click time.
+// One real click where the pointer is, the button held 30 ms.
+void Click() {
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  Sleep(30);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+}
+
 DWORD PastDoubleClickTime() { return GetDoubleClickTime() + 300; }
 
 bool FocusOn(const ProgramDriver& program, int id) {
@@ -82,13 +89,9 @@ TEST(RealInputEndToEnd, ADoubleClickArmsAndALaterClickCancels) {
     ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000));
     Sleep(PastDoubleClickTime());
     const DWORD first = GetTickCount();
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    Sleep(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    Click();
     Sleep(50);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    Sleep(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    Click();
     doubleClicked = GetTickCount() - first < GetDoubleClickTime() / 2;
     ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000))
         << "the first click did not arm";
@@ -104,9 +107,7 @@ TEST(RealInputEndToEnd, ADoubleClickArmsAndALaterClickCancels) {
   RECT cancel{};
   GetClientRect(program.Control(ids::BitBtn_canc), &cancel);
   ASSERT_TRUE(PointerAt(program.Control(ids::BitBtn_canc), cancel.right / 2, cancel.bottom / 2));
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
-  Sleep(30);
-  SendMouse(MOUSEEVENTF_LEFTUP);
+  Click();
   EXPECT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000))
       << "a single click on the cancel button did not cancel";
   EXPECT_EQ(program.Text(ids::lbl_ostvr), L"c");
@@ -130,9 +131,7 @@ TEST(RealInputEndToEnd, AClickRightAfterEscArms) {
   RECT button{};
   GetClientRect(doit, &button);
   ASSERT_TRUE(PointerAt(doit, button.right / 2, button.bottom / 2));
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
-  Sleep(30);
-  SendMouse(MOUSEEVENTF_LEFTUP);
+  Click();
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000))
       << "the click did not arm";
 
@@ -147,9 +146,7 @@ TEST(RealInputEndToEnd, AClickRightAfterEscArms) {
     ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000, 10))
         << "Esc did not cancel";
     Sleep(150);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    Sleep(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    Click();
     quick = GetTickCount() - escape < GetDoubleClickTime();
     ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000))
         << "the click " << GetTickCount() - escape << " ms after Esc did not arm";
