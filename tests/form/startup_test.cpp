@@ -192,7 +192,9 @@ TEST(ActionChoice, ArrowKeysGoRoundTheActionsAndTheMainButtonNamesIt) {
 
 TEST(ColonBlink, EachTickFlipsTheColon) {
   FormFixture f(2025, 3, 5, 10, 0);
-  EXPECT_TRUE(f.form->lbl_dvtch->Visible());
+  // Only the ticks made here: on a slow start the real timer may already have ticked.
+  f.form->tm_dvtch->SetEnabled(false);
+  f.form->lbl_dvtch->SetVisible(true);
   f.form->tm_dvtch->Tick();
   EXPECT_FALSE(f.form->lbl_dvtch->Visible());
   EXPECT_FALSE(IsWindowVisible(f.form->lbl_dvtch->Handle()));
