@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <map>
 #include <utility>
-#include <vector>
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/PaintBuffer.h"
@@ -352,20 +351,21 @@ bool TRadioButton::OnCommand(WORD code) {
 bool TRadioButton::DialogKey(WPARAM key) {
   const bool forward = key == VK_DOWN || key == VK_RIGHT;
   if ((!forward && key != VK_UP && key != VK_LEFT) || !Owner()) return false;
-  std::vector<TRadioButton*> group;
+  // The next radio button of the group in tab order (the previous one going back), round
+  // from the last to the first: the nearest beyond this one, else the first of all.
+  const auto before = [forward](const TRadioButton* a, const TRadioButton* b) {
+    return forward ? a->TabOrder() < b->TabOrder() : a->TabOrder() > b->TabOrder();
+  };
+  TRadioButton* nearest = nullptr;
+  TRadioButton* first = nullptr;
   for (TComponent* c : Owner()->Components()) {
     auto* other = dynamic_cast<TRadioButton*>(c);
-    if (other && other->Parent() == Parent() && (other == this || other->CanFocus())) {
-      group.push_back(other);
-    }
+    if (!other || other == this || other->Parent() != Parent() || !other->CanFocus()) continue;
+    if (before(this, other) && (!nearest || before(other, nearest))) nearest = other;
+    if (!first || before(other, first)) first = other;
   }
-  std::stable_sort(group.begin(), group.end(),
-                   [](TRadioButton* a, TRadioButton* b) { return a->TabOrder() < b->TabOrder(); });
-  const std::size_t here =
-      static_cast<std::size_t>(std::find(group.begin(), group.end(), this) - group.begin());
-  const std::size_t count = group.size();
-  TRadioButton* next = group[(here + (forward ? 1 : count - 1)) % count];
-  if (next == this) return true;
+  TRadioButton* next = nearest ? nearest : first;
+  if (!next) return true;
   next->SetFocus();
   // As the dialog manager does: the button's own click checks it, unchecks the others
   // and reports BN_CLICKED, so the reached button acts as if clicked.
