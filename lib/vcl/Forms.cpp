@@ -153,13 +153,23 @@ HWND TForm::CreateHandle(HWND, const RECT&) {
   const int monitorDpi = hwnd ? WindowDpi(hwnd) : dpi_;
   if (monitorDpi != dpi_) {
     dpi_ = monitorDpi;
-    const SIZE size = WindowSizeAt(dpi_);
-    RECT at{bounds.left, bounds.top, bounds.left + size.cx, bounds.top + size.cy};
-    at = FitIntoWorkArea(at, WorkAreaSeam()(at));
-    SetWindowPos(hwnd, nullptr, at.left, at.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-    MakeClientExact();
+    PlaceAtDpi(POINT{bounds.left, bounds.top});
   }
   return hwnd;
+}
+
+void TForm::PlaceAtDpi(POINT at) {
+  const SIZE size = WindowSizeAt(dpi_);
+  SetWindowPos(Handle(), nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  MakeClientExact();
+  // The rule of the first placement: the whole window inside its monitor's work area.
+  RECT outer{};
+  GetWindowRect(Handle(), &outer);
+  const RECT fitted = FitIntoWorkArea(outer, WorkAreaSeam()(outer));
+  if (!EqualRect(&fitted, &outer)) {
+    SetWindowPos(Handle(), nullptr, fitted.left, fitted.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void TForm::MakeClientExact() {
@@ -175,18 +185,7 @@ void TForm::MakeClientExact() {
 void TForm::ChangeDpi(int dpi, const RECT& suggested) {
   if (dpi <= 0) return;
   dpi_ = dpi;
-  const SIZE size = WindowSizeAt(dpi);
-  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, size.cx, size.cy,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  MakeClientExact();
-  // The rule of the first placement: the whole window inside its monitor's work area.
-  RECT outer{};
-  GetWindowRect(Handle(), &outer);
-  const RECT fitted = FitIntoWorkArea(outer, WorkAreaSeam()(outer));
-  if (!EqualRect(&fitted, &outer)) {
-    SetWindowPos(Handle(), nullptr, fitted.left, fitted.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  PlaceAtDpi(POINT{suggested.left, suggested.top});
   // Containers before what they hold (the description lists them first); the tray icon
   // takes the small-icon size of the new density.
   for (TComponent* c : Components()) c->DpiChanged();

@@ -109,6 +109,9 @@ class TForm : public TControl {
   // Lays the form out again at `dpi`, the window at `suggested` (an outer rectangle; its
   // size is corrected to the exact client area) inside its monitor's work area.
   void ChangeDpi(int dpi, const RECT& suggested);
+  // The window with its top-left corner at `at`, sized for the form's density with the
+  // exact client area, then moved inside its monitor's work area if it leaves it.
+  void PlaceAtDpi(POINT at);
   // Resizes the window, keeping its top-left corner, until its client area is the design's
   // at the form's density: the frame the window really has may not be the one asked for.
   void MakeClientExact();
