@@ -46,8 +46,6 @@ int WindowDpi(HWND hwnd) {
 
 void SetDpiOverride(int dpi) { g_dpiOverride = dpi; }
 
-int Scale(int designPixels) { return MulDiv(designPixels, ScreenDpi(), 96); }
-
 InputTimingSeam SystemInputTiming() {
   return {[] { return static_cast<std::uint64_t>(GetTickCount64()); },
           [] { return static_cast<unsigned>(GetDoubleClickTime()); },

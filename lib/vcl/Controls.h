@@ -16,11 +16,10 @@
 
 namespace vcl {
 
-// Display density. Design pixels are at 96 DPI; Scale() maps them to device pixels at
-// the screen's density, TControl::Scaled at the control's (its form's).
+// Display density. Design pixels are at 96 DPI; TControl::Scaled maps them to device
+// pixels at the control's density (its form's).
 int ScreenDpi();
 void SetDpiOverride(int dpi);  // tests; 0 = the screen's
-int Scale(int designPixels);
 // The system's density, whatever the override says.
 int SystemDpi();
 // The density of the monitor a window is on: GetDpiForWindow where Windows has it (10

@@ -366,7 +366,7 @@ TEST_F(SpinFixture, ThePressedHalfLooksPressed) {
 // the 9 x 6 glyph (1, 3, 5 and 7 pixels) becomes `scale` rows `scale` times as wide, with
 // nothing between black and the face of the button, and the olive stays transparent.
 void CheckGlyphs(const RenderedPixels& p, int scale) {
-  ASSERT_EQ(p.height, vcl::Scale(57));
+  ASSERT_EQ(p.height, MulDiv(57, vcl::ScreenDpi(), 96));
   std::vector<int> up, down;
   for (int width : {1, 3, 5, 7}) up.insert(up.end(), scale, width * scale);
   down.assign(up.rbegin(), up.rend());
