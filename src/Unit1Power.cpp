@@ -25,13 +25,10 @@ BOOLEAN CallSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEven
   return fn(hibernate, force, wakeupEventsDisabled);
 }
 
-// The token is closed through the seam, so that tests see it released.
-void CloseToken(HANDLE token) { PowerSeam().closeHandle(token); }
-using UniqueToken = vcl::UniqueHandle<HANDLE, CloseToken>;
-
-// A power request that was created but not set: closed only.
-void CloseUnsetRequest(HANDLE request) { PowerSeam().closeHandle(request); }
-using UniqueUnsetRequest = vcl::UniqueHandle<HANDLE, CloseUnsetRequest>;
+// A handle of the power calls (the token; a power request that was created but not set)
+// is closed through the seam, so that tests see it released.
+void CloseThroughSeam(HANDLE handle) { PowerSeam().closeHandle(handle); }
+using UniqueSeamHandle = vcl::UniqueHandle<HANDLE, CloseThroughSeam>;
 
 // Windows 7's power-request functions of kernel32 (always loaded), wrapped for the
 // table; empty where this Windows lacks them.
@@ -59,7 +56,7 @@ bool EnableShutdownPrivilege() {
     ShowExitError(L"OpenProcessToken() Failed");
     return false;
   }
-  UniqueToken token(rawToken);
+  UniqueSeamHandle token(rawToken);
 
   TOKEN_PRIVILEGES request{};
   if (!api.lookupPrivilegeValueA(nullptr, "SeShutdownPrivilege",
@@ -153,7 +150,7 @@ SystemAwakeRequest::SystemAwakeRequest(const std::wstring& reason) {
     context.Reason.SimpleReasonString = text.data();
     const HANDLE created = api.powerCreateRequest(&context);
     if (created && created != INVALID_HANDLE_VALUE) {
-      UniqueUnsetRequest unset(created);
+      UniqueSeamHandle unset(created);
       if (api.powerSetRequest(created, PowerRequestSystemRequired)) {
         request_.reset(unset.release());
         return;
