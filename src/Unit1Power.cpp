@@ -30,15 +30,6 @@ BOOLEAN CallSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEven
 void CloseThroughSeam(HANDLE handle) { PowerSeam().closeHandle(handle); }
 using UniqueSeamHandle = vcl::UniqueHandle<HANDLE, CloseThroughSeam>;
 
-// Windows 7's power-request functions of kernel32 (always loaded), wrapped for the
-// table; empty where this Windows lacks them.
-template <typename Fn>
-Fn Kernel32Function(const char* name) {
-  HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
-  if (!kernel32) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(kernel32, name)));
-}
-
 // No owner: the program may be ending. Topmost and foreground so that the
 // always-on-top main window cannot hide the failure.
 void ShowExitError(const wchar_t* failedCall) {
@@ -119,13 +110,16 @@ PowerApi SystemPowerApi() {
   };
   api.setSuspendState = CallSetSuspendState;
   api.closeHandle = [](HANDLE handle) { return ::CloseHandle(handle); };
+  // Windows 7's power requests: left empty where this Windows lacks them.
   using CreateFn = HANDLE(WINAPI*)(REASON_CONTEXT*);
   using RequestFn = BOOL(WINAPI*)(HANDLE, POWER_REQUEST_TYPE);
-  if (auto create = Kernel32Function<CreateFn>("PowerCreateRequest")) {
+  if (auto create = vcl::LoadedFunction<CreateFn>(L"kernel32.dll", "PowerCreateRequest")) {
     api.powerCreateRequest = create;
   }
-  if (auto set = Kernel32Function<RequestFn>("PowerSetRequest")) api.powerSetRequest = set;
-  if (auto clear = Kernel32Function<RequestFn>("PowerClearRequest")) {
+  if (auto set = vcl::LoadedFunction<RequestFn>(L"kernel32.dll", "PowerSetRequest")) {
+    api.powerSetRequest = set;
+  }
+  if (auto clear = vcl::LoadedFunction<RequestFn>(L"kernel32.dll", "PowerClearRequest")) {
     api.powerClearRequest = clear;
   }
   api.setThreadExecutionState = [](EXECUTION_STATE flags) {

@@ -35,11 +35,8 @@ int WindowDpi(HWND hwnd) {
   if (g_dpiOverride > 0) return g_dpiOverride;
   // Looked up: Windows before 10 has no per-monitor density to tell.
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = [] {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    FARPROC proc = user32 ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
-    return reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(proc));
-  }();
+  static const auto getDpiForWindow =
+      LoadedFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
   const UINT dpi = hwnd && getDpiForWindow ? getDpiForWindow(hwnd) : 0;
   return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }

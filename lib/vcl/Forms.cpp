@@ -122,11 +122,8 @@ DWORD TForm::WindowExStyle() const {
 SIZE TForm::WindowSizeAt(int dpi) const {
   // Looked up: Windows before 10 has one density, and the frame of AdjustWindowRectEx.
   using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  static const auto adjustForDpi = [] {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    FARPROC proc = user32 ? GetProcAddress(user32, "AdjustWindowRectExForDpi") : nullptr;
-    return reinterpret_cast<AdjustForDpiFn>(reinterpret_cast<void (*)()>(proc));
-  }();
+  static const auto adjustForDpi =
+      LoadedFunction<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
   RECT r{0, 0, MulDiv(clientWidth_, dpi, 96), MulDiv(clientHeight_, dpi, 96)};
   if (!adjustForDpi || !adjustForDpi(&r, WindowStyle(), FALSE, WindowExStyle(), dpi)) {
     AdjustWindowRectEx(&r, WindowStyle(), FALSE, WindowExStyle());

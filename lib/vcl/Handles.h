@@ -91,6 +91,15 @@ using UniqueModule = UniqueHandle<HMODULE, detail::FreeLibraryHandle>;
 using UniqueWindowDC = UniqueHandle<detail::WindowDC, detail::ReleaseWindowDC>;
 using UniqueSelection = UniqueHandle<detail::Selection, detail::RestoreSelection>;
 
+// A function of a system DLL that the program has loaded already, looked up at run time
+// so that a Windows without it still starts the program; null where it is missing.
+template <typename Fn>
+Fn LoadedFunction(const wchar_t* module, const char* name) {
+  HMODULE handle = ::GetModuleHandleW(module);
+  FARPROC proc = handle ? ::GetProcAddress(handle, name) : nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
 // The client-area DC of a window (of the screen for null), released at scope end.
 inline UniqueWindowDC GetDCScoped(HWND hwnd) {
   return UniqueWindowDC(detail::WindowDC{hwnd, ::GetDC(hwnd)});

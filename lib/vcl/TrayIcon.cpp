@@ -65,10 +65,8 @@ UINT TimeoutMs(int seconds) {
 // systems still load the program).
 void AllowTaskbarCreated(HWND hwnd) {
   using FilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
-  HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-  FARPROC proc = user32 ? ::GetProcAddress(user32, "ChangeWindowMessageFilterEx") : nullptr;
-  if (!proc) return;
-  auto filter = reinterpret_cast<FilterFn>(reinterpret_cast<void (*)()>(proc));
+  const auto filter = LoadedFunction<FilterFn>(L"user32.dll", "ChangeWindowMessageFilterEx");
+  if (!filter) return;
   filter(hwnd, TCoolTrayIcon::TaskbarCreatedMessage(), 1 /* MSGFLT_ALLOW */, nullptr);
 }
 
@@ -77,11 +75,8 @@ void AllowTaskbarCreated(HWND hwnd) {
 // picks the image of the icon made for that size, LoadImage scales to SM_CXSMICON.
 HICON LoadSmallIcon(const wchar_t* name) {
   using LoadIconMetricFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, HICON*);
-  static const auto loadIconMetric = [] {
-    HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
-    FARPROC proc = comctl ? ::GetProcAddress(comctl, "LoadIconMetric") : nullptr;
-    return reinterpret_cast<LoadIconMetricFn>(reinterpret_cast<void (*)()>(proc));
-  }();
+  static const auto loadIconMetric =
+      LoadedFunction<LoadIconMetricFn>(L"comctl32.dll", "LoadIconMetric");
   HICON icon = nullptr;
   if (loadIconMetric && SUCCEEDED(loadIconMetric(::GetModuleHandleW(nullptr), name,
                                                  0 /* LIM_SMALL */, &icon)) && icon) {
