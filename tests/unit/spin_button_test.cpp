@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -204,9 +205,18 @@ TEST_F(SpinFixture, HoldingRepeatsAfter400MsThenEvery100Ms) {
 }
 
 TEST_F(SpinFixture, MovingOffPausesAndMovingBackResumes) {
-  Press(kUpper);
-  // The first repeat is due at 400 ms; a loaded machine may deliver it late.
-  EXPECT_TRUE(PumpUntil([&] { return !events_.empty(); }, 3000)) << "no repeat while held";
+  // The first repeat is due at 400 ms; a loaded machine may deliver it late. Right
+  // after Wine's desktop starts, something outside the test may end the press (the spin
+  // button then shows no press at all); only then is the press made again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Press(kUpper);
+    if (PumpUntil([&] { return !events_.empty(); }, 3000)) break;
+    if (spin_->PressedHalf() != Half::None) break;  // held, yet no repeat: a fault
+    std::fprintf(stderr, "the press ended from outside the test; pressing again\n");
+    Release(kUpper);
+    events_.clear();
+  }
+  ASSERT_FALSE(events_.empty()) << "no repeat while held";
   const std::size_t beforeOff = events_.size();
 
   Post(WM_MOUSEMOVE, kLower);  // onto the other half: not pressed there either
