@@ -15,7 +15,9 @@
 // Exit codes: 0 every step as expected, 1 a check failed.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,9 @@ ProgramDriver g_program;
 std::string g_tracePath;
 size_t g_seen = 0;  // calls of the trace already taken by earlier steps
 
-// The traced calls in order: the function's name, and for the execution state its flags,
-// the only argument that tells something here ("SetThreadExecutionState(80000001)").
+// The traced calls in order: the function's name, for the execution state its flags,
+// the only argument that tells something here ("SetThreadExecutionState(80000001)"), and
+// for setting the timer whether it succeeded ("SetWaitableTimerEx=1").
 std::vector<std::string> TracedCalls() {
   std::vector<std::string> calls;
   FILE* file = std::fopen(g_tracePath.c_str(), "rb");
@@ -38,6 +41,14 @@ std::vector<std::string> TracedCalls() {
   char line[4096];
   while (std::fgets(line, sizeof line, file)) {
     const std::string text(line);
+    const size_t ret = text.find(":Ret  KERNEL32.SetWaitableTimer");
+    if (ret != std::string::npos && !calls.empty()) {
+      const size_t value = text.find("retval=");
+      if (value != std::string::npos) {
+        calls.back() += std::strtoull(text.c_str() + value + 7, nullptr, 16) != 0 ? "=1" : "=0";
+      }
+      continue;
+    }
     const size_t call = text.find(":Call KERNEL32.");
     if (call == std::string::npos) continue;
     const size_t nameAt = call + 15;
@@ -111,7 +122,7 @@ const char kHold[] = "PowerCreateRequest";  // Wine: a stub that refuses
 const char kStateOn[] = "SetThreadExecutionState(80000001)";
 const char kStateOff[] = "SetThreadExecutionState(80000000)";
 const char kTimer[] = "CreateWaitableTimerW";
-const char kWake[] = "SetWaitableTimerEx";  // Wine 8 has it
+const char kWake[] = "SetWaitableTimerEx=1";  // Wine 8 has it
 const char kCancelTimer[] = "CancelWaitableTimer";
 
 }  // namespace
