@@ -205,9 +205,9 @@ SystemWakeTimer::SystemWakeTimer(const std::wstring& reason, std::int64_t dueUtc
     context.Flags = POWER_REQUEST_CONTEXT_SIMPLE_STRING;
     context.Reason.SimpleReasonString = text.data();
     set = api.setWaitableTimerEx(created, &due, 0, nullptr, nullptr, &context, 0);
-  } else {
-    set = api.setWaitableTimer(created, &due, 0, nullptr, nullptr, TRUE);
   }
+  // Vista, or the reason refused: the older call, which Windows shows without one.
+  if (!set) set = api.setWaitableTimer(created, &due, 0, nullptr, nullptr, TRUE);
   if (set) timer_.reset(unset.release());
 }
 

@@ -27,7 +27,8 @@ struct Answers {
   bool executionState = true; // false: SetThreadExecutionState gives 0
   bool timerEx = true;        // false: Vista, SetWaitableTimerEx is missing
   bool timerCreate = true;    // false: CreateWaitableTimerW gives null
-  bool timerSet = true;       // false: setting the timer is refused
+  bool timerSet = true;       // false: setting the timer is refused, either way
+  bool timerReason = true;    // false: SetWaitableTimerEx refuses
 };
 
 const Answers kGranted;
@@ -37,6 +38,7 @@ const Answers kSetRefused{true, true, false};
 const Answers kNothingGranted{true, false, true, false, true, false};
 const Answers kVistaStateRefused{false, true, true, false, false};
 const Answers kTimerRefused{true, true, true, true, true, true, false};
+const Answers kReasonRefused{true, true, true, true, true, true, true, false};
 
 // Request handles are numbered in the order they are created: 1, 2, ...
 HANDLE RequestHandle(int number) {
@@ -155,7 +157,7 @@ class Recorder {
                   context->Reason.SimpleReasonString + L"\"";
         }
         log.push_back(line);
-        return answers_.timerSet;
+        return answers_.timerSet && answers_.timerReason;
       };
     } else {
       api.setWaitableTimerEx = nullptr;
@@ -273,9 +275,12 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
       // The countdown runs as before: no timer to wake for it, and nothing to cancel.
       {"nothing granted", kNothingGranted, 1, {S::Arm, S::ToZero},
        {Create(kPowerOff), kStateOn, L"timer refused", kStateOff, L"ExitWindowsEx 0x00000018"}},
-      {"the timer refused: closed unset", kTimerRefused, 3, {S::Arm, S::Cancel},
-       {Create(kHibernate), L"set 1 system", L"timer T1", wakeHibernate1, L"close T1",
-        L"clear 1 system", L"close 1"}},
+      {"the reason refused: the older call", kReasonRefused, 1, {S::Arm, S::Cancel},
+       {Create(kPowerOff), L"set 1 system", L"timer T1", wakeOff1, vistaWake1,
+        L"clear 1 system", L"close 1", L"cancel T1", L"close T1"}},
+      {"the timer refused both ways: closed unset", kTimerRefused, 3, {S::Arm, S::Cancel},
+       {Create(kHibernate), L"set 1 system", L"timer T1", wakeHibernate1, vistaWake1,
+        L"close T1", L"clear 1 system", L"close 1"}},
       // A refusal is put back too: harmless, and no state can be left behind.
       {"Vista, nothing granted, cancel", kVistaStateRefused, 1, {S::Arm, S::Cancel},
        {kStateOn, L"timer T1", vistaWake1, kStateOff, L"cancel T1", L"close T1"}},
