@@ -13,10 +13,15 @@ TForm1* Form1 = nullptr;
 rtl::TTimeStamp TargetStamp;
 const wchar_t* const CancelledMark = L"c";
 
+// No wake for a restart: it leaves the computer running, and a laptop woken in a bag would
+// stay on there. After a sleep it restarts on the next wake, after the warnings.
 const ActionChoice kActionChoices[3] = {
-    {&TForm1::rb1, L"До выключения компьютера", PowerAction::PowerOff, L"выключение компьютера"},
-    {&TForm1::rb2, L"До перезагрузки компьютера", PowerAction::Restart, L"перезагрузка компьютера"},
-    {&TForm1::rb3, L"До входа в спячку компьютера", PowerAction::Hibernate, L"переход в спячку"},
+    {&TForm1::rb1, L"До выключения компьютера", PowerAction::PowerOff, L"выключение компьютера",
+     true},
+    {&TForm1::rb2, L"До перезагрузки компьютера", PowerAction::Restart, L"перезагрузка компьютера",
+     false},
+    {&TForm1::rb3, L"До входа в спячку компьютера", PowerAction::Hibernate, L"переход в спячку",
+     true},
 };
 
 namespace {
@@ -47,6 +52,20 @@ std::int64_t SecondsUntil(const rtl::TTimeStamp& target, rtl::UtcMs nowUtc) {
   return days * rtl::SecsPerDay + timeMs / 1000 + 1 + (realMs - localMs) / 1000;
 }
 
+// The count after a late tick, a sleeping computer or a clock moved forward: it follows
+// the clock so as not to delay the action, but never goes up and never skips the warnings.
+std::int64_t FollowClock(std::int64_t count) {
+  if (count <= kClockFollowFloor) return count;
+  const std::int64_t next = std::min(count, SecondsUntil(TargetStamp, rtl::UtcNow()));
+  return std::max<std::int64_t>(next, kClockFollowFloor);
+}
+
+// Why the computer is kept awake or woken, as Windows shows it: the program, the action
+// and the armed moment.
+std::wstring HoldReason(const ActionChoice& action, const std::wstring& moment) {
+  return vcl::Application()->Title() + L": " + action.awakeReason + L" " + moment;
+}
+
 // One step of an hour or minute picker: at wrapAt the label shows wrapText, otherwise
 // its value plus step; always two digits.
 void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText, int step) {
@@ -65,14 +84,18 @@ void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText
 TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) { Form1 = this; }
 
 TForm1::~TForm1() {
-  // Closing the window drops the countdown, and with it the request.
+  // Closing the window drops the countdown, and with it the request and the wake.
   awake_.reset();
+  wake_.reset();
   if (Form1 == this) Form1 = nullptr;
 }
 
 LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   // The session ends: Windows may end the process once this returns.
-  if (msg == WM_ENDSESSION && wp) awake_.reset();
+  if (msg == WM_ENDSESSION && wp) {
+    awake_.reset();
+    wake_.reset();
+  }
   return vcl::TForm::WndProc(msg, wp, lp);
 }
 
@@ -262,14 +285,36 @@ void TForm1::btn_doitClick(TObject*) {
   if (action) lbl_ost1->SetCaption(action->countdownText);
 
   if (start && !tooFar) {
-    // An idle timer must not put the computer to sleep before the moment. One request
-    // at a time: any earlier one goes first.
+    // An idle timer must not put the computer to sleep before the moment, and a sleep
+    // the user asks for ends the request: the wake timer brings the computer back. One
+    // of each at a time: any earlier ones go first.
     awake_.reset();
+    wake_.reset();
     if (action) {
-      awake_.emplace(vcl::Application()->Title() + L": " + action->awakeReason + L" " +
-                     Label1->Caption());
+      HoldAwake(*action);
+      if (action->wakes) {
+        wake_.emplace(HoldReason(*action, Label1->Caption()),
+                      rtl::LocalToUtc(rtl::TimeStampToDateTime(TargetStamp)));
+      }
     }
   }
+}
+
+void TForm1::HoldAwake(const ActionChoice& action) {
+  awake_.reset();
+  awake_.emplace(HoldReason(action, Label1->Caption()));
+}
+
+void TForm1::Resumed() {
+  if (!tm_act->Enabled()) return;
+  // The sleep ended the request; a computer woken by the timer has no user and would
+  // sleep again within minutes.
+  if (const ActionChoice* action = CheckedAction()) HoldAwake(*action);
+  const std::int32_t count = rtl::StrToInt(lbl_ostvr->Caption());
+  const std::int64_t next = FollowClock(count);
+  if (next == count) return;
+  lbl_ostvr->SetCaption(rtl::IntToStr(next));
+  ShowCount();
 }
 
 // ---------------------------------------------------------------- view switch and cancel
@@ -304,6 +349,7 @@ void TForm1::invert() {
 
 void TForm1::BitBtn_cancClick(TObject*) {
   awake_.reset();
+  wake_.reset();
   tm_act->SetEnabled(false);
   lbl_ostvr->SetCaption(CancelledMark);
   invert();
@@ -315,13 +361,7 @@ void TForm1::BitBtn_cancClick(TObject*) {
 
 void TForm1::tm_actTimer(TObject*) {
   const std::int32_t count = rtl::StrToInt(lbl_ostvr->Caption());
-  std::int64_t next = static_cast<std::int64_t>(count) - 1;
-  if (count > kClockFollowFloor) {
-    // Late ticks, a sleeping computer or a clock moved forward must not delay the
-    // action: follow the clock, but never go up and never skip the warnings.
-    next = std::min(next, SecondsUntil(TargetStamp, rtl::UtcNow()));
-    next = std::max<std::int64_t>(next, kClockFollowFloor);
-  }
+  std::int64_t next = FollowClock(static_cast<std::int64_t>(count) - 1);
   next = std::max<std::int64_t>(next, std::numeric_limits<std::int32_t>::min());
   lbl_ostvr->SetCaption(rtl::IntToStr(next));
 
@@ -329,12 +369,16 @@ void TForm1::tm_actTimer(TObject*) {
     tm_act->SetEnabled(false);
     // The countdown is over: the computer may sleep by itself again, whatever the action.
     awake_.reset();
+    wake_.reset();
     if (const ActionChoice* action = CheckedAction()) PerformPowerAction(action->code);
     // A cancel pressed while a power error box was open wins: stay, in the set-up view.
     if (lbl_ostvr->Caption() != L"0") return;
     vcl::Application()->Terminate();
   }
+  ShowCount();
+}
 
+void TForm1::ShowCount() {
   // Two updates of the icon: the tray text alone, then the whole hint.
   if (const ActionChoice* action = CheckedAction()) {
     ctic->SetHint(action->countdownText + std::wstring(L" "));

@@ -74,13 +74,24 @@ class TForm1 : public vcl::TForm {
   // The colon's hint shows over its place while the colon blinks, drawn or not.
   bool HintAreaLive(const vcl::TControl& control) const override;
 
+  // After a wake while armed: held again, and the count follows the clock at once.
+  void Resumed() override;
+
  protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
+  // Takes the request that keeps the computer awake for the armed action, in place of
+  // any earlier one.
+  void HoldAwake(const ActionChoice& action);
+  // The tray's texts for the count in lbl_ostvr, with the warnings at 120 and 60.
+  void ShowCount();
+
   // Held from the arming until the countdown ends in any way: cancel, the action, the
   // window closed, the session ended.
   std::optional<SystemAwakeRequest> awake_;
+  // Set for the same time as awake_, for the actions that wake the computer.
+  std::optional<SystemWakeTimer> wake_;
 };
 
 // The three actions, one per radio button (rb1, rb2, rb3), of which exactly one is
@@ -91,6 +102,7 @@ struct ActionChoice {
   const wchar_t* countdownText;  // lbl_ost1 while counting down; no trailing blank
   PowerAction code;
   const wchar_t* awakeReason;  // why the computer stays awake, as Windows shows it
+  bool wakes;                  // a wake timer brings a sleeping computer back for it
 };
 extern const ActionChoice kActionChoices[3];
 

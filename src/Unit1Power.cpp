@@ -125,6 +125,21 @@ PowerApi SystemPowerApi() {
   api.setThreadExecutionState = [](EXECUTION_STATE flags) {
     return ::SetThreadExecutionState(flags);
   };
+  api.createWaitableTimerW = [](SECURITY_ATTRIBUTES* attributes, BOOL manualReset,
+                                const wchar_t* name) {
+    return ::CreateWaitableTimerW(attributes, manualReset, name);
+  };
+  api.setWaitableTimer = [](HANDLE timer, const LARGE_INTEGER* dueTime, LONG period,
+                            PTIMERAPCROUTINE completion, void* argument, BOOL resume) {
+    return ::SetWaitableTimer(timer, dueTime, period, completion, argument, resume);
+  };
+  // Windows 7's timer with a reason: left empty where this Windows lacks it.
+  using SetTimerExFn = BOOL(WINAPI*)(HANDLE, const LARGE_INTEGER*, LONG, PTIMERAPCROUTINE,
+                                     LPVOID, PREASON_CONTEXT, ULONG);
+  if (auto setEx = vcl::LoadedFunction<SetTimerExFn>(L"kernel32.dll", "SetWaitableTimerEx")) {
+    api.setWaitableTimerEx = setEx;
+  }
+  api.cancelWaitableTimer = [](HANDLE timer) { return ::CancelWaitableTimer(timer); };
   return api;
 }
 
@@ -170,6 +185,36 @@ void SystemAwakeRequest::CloseRequest(HANDLE request) {
   PowerApi& api = PowerSeam();
   if (api.powerClearRequest) api.powerClearRequest(request, PowerRequestSystemRequired);
   api.closeHandle(request);
+}
+
+SystemWakeTimer::SystemWakeTimer(const std::wstring& reason, std::int64_t dueUtc) {
+  PowerApi& api = PowerSeam();
+  const HANDLE created = api.createWaitableTimerW(nullptr, TRUE, nullptr);
+  if (!created) return;
+  UniqueSeamHandle unset(created);
+  // Positive: an absolute moment, as a FILETIME in 100-ns steps since 1601 UTC, so that a
+  // clock or zone change before then moves nothing.
+  LARGE_INTEGER due{};
+  due.QuadPart = dueUtc * 10000;
+  BOOL set = FALSE;
+  if (api.setWaitableTimerEx) {
+    // A wake context is what makes this timer wake the system.
+    std::wstring text = reason;
+    REASON_CONTEXT context{};
+    context.Version = POWER_REQUEST_CONTEXT_VERSION;
+    context.Flags = POWER_REQUEST_CONTEXT_SIMPLE_STRING;
+    context.Reason.SimpleReasonString = text.data();
+    set = api.setWaitableTimerEx(created, &due, 0, nullptr, nullptr, &context, 0);
+  }
+  // Vista, or the reason refused: the older call, which Windows shows without one.
+  if (!set) set = api.setWaitableTimer(created, &due, 0, nullptr, nullptr, TRUE);
+  if (set) timer_.reset(unset.release());
+}
+
+void SystemWakeTimer::CancelAndClose(HANDLE timer) {
+  PowerApi& api = PowerSeam();
+  api.cancelWaitableTimer(timer);
+  api.closeHandle(timer);
 }
 
 std::string GetWindowsVersionText() {

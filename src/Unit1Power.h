@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,18 @@ struct PowerApi {
   std::function<BOOL(HANDLE request, POWER_REQUEST_TYPE type)> powerSetRequest;
   std::function<BOOL(HANDLE request, POWER_REQUEST_TYPE type)> powerClearRequest;
   std::function<EXECUTION_STATE(EXECUTION_STATE flags)> setThreadExecutionState;
+  // The wake timer. SetWaitableTimerEx is Windows 7's, looked up like the power requests
+  // and empty where Windows lacks it; the others exist everywhere.
+  std::function<HANDLE(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, const wchar_t* name)>
+      createWaitableTimerW;
+  std::function<BOOL(HANDLE timer, const LARGE_INTEGER* dueTime, LONG period,
+                     PTIMERAPCROUTINE completion, void* argument, BOOL resume)>
+      setWaitableTimer;
+  std::function<BOOL(HANDLE timer, const LARGE_INTEGER* dueTime, LONG period,
+                     PTIMERAPCROUTINE completion, void* argument, REASON_CONTEXT* wakeContext,
+                     ULONG tolerableDelay)>
+      setWaitableTimerEx;
+  std::function<BOOL(HANDLE timer)> cancelWaitableTimer;
 };
 
 // A DLL from the system folder only: one planted next to the program or in the current
@@ -63,6 +76,23 @@ class SystemAwakeRequest {
   static void CloseRequest(HANDLE request);
   vcl::UniqueHandle<HANDLE, CloseRequest> request_;
   bool executionState_ = false;
+};
+
+// Wakes the computer from sleep or hibernation at `dueUtc` (milliseconds since 1601, UTC)
+// for as long as it lives, so that a computer put to sleep still acts at the moment: a
+// waitable timer that may resume the system, carrying `reason` (`powercfg /waketimers`
+// shows it) where Windows takes one. Windows' own "Allow wake timers" setting decides
+// whether it really wakes. Cancelled and closed when it goes; when Windows refuses it
+// nothing is held, and nothing is shown.
+class SystemWakeTimer {
+ public:
+  SystemWakeTimer(const std::wstring& reason, std::int64_t dueUtc);
+  SystemWakeTimer(const SystemWakeTimer&) = delete;
+  SystemWakeTimer& operator=(const SystemWakeTimer&) = delete;
+
+ private:
+  static void CancelAndClose(HANDLE timer);
+  vcl::UniqueHandle<HANDLE, CancelAndClose> timer_;
 };
 
 // "Windows NT Version 6.1\r\n (Build 7601: Service Pack 1)", in the ANSI code page;

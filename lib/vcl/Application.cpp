@@ -237,6 +237,12 @@ LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENDSESSION:
       if (wp) Terminate();
       return 0;
+    case WM_POWERBROADCAST:
+      // Windows sends both after a wake by the user, only the first after one by a timer.
+      if ((wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) && mainForm_) {
+        mainForm_->Resumed();
+      }
+      return TRUE;
     default:
       break;
   }

@@ -55,6 +55,10 @@ class TForm : public TControl {
   // Fired once the form's window and controls exist (by whoever created the form).
   TNotifyEvent OnCreate;
 
+  // The computer has woken from sleep or hibernation. The application tells its main
+  // form: the broadcast reaches top-level windows, and this one may be hidden in the tray.
+  virtual void Resumed() {}
+
   // Whether the hint of a control that lets the mouse through (a label) shows over its
   // rectangle now: by default while the control is visible.
   virtual bool HintAreaLive(const TControl& control) const { return control.Visible(); }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "lib/rtl/Clock.h"
+#include "lib/vcl/Application.h"
 #include "tests/form/countdown_support.h"
 #include "tests/support/FormFixture.h"
 
@@ -38,12 +40,11 @@ struct Tick {
   bool terminate = false;                  // asked by the end of this tick
 };
 
-// Runs one tick of tm_act `stepMs` after the previous one, as the timer would.
-Tick RunTick(FormFixture& f, std::int64_t stepMs = kSecond) {
+// What `step` did to the count, the tray and the power requests.
+Tick Observe(FormFixture& f, const std::function<void()>& step) {
   const size_t shellBefore = f.shellCalls.size();
   const size_t powerBefore = f.powerCalls.size();
-  f.clock.Advance(stepMs);
-  f.form->tm_act->Tick();
+  step();
   Tick t;
   t.count = f.form->lbl_ostvr->Caption();
   t.hint = f.form->ctic->Hint();
@@ -57,6 +58,14 @@ Tick RunTick(FormFixture& f, std::int64_t stepMs = kSecond) {
                    f.powerCalls.end());
   t.terminate = f.TerminateRequested();
   return t;
+}
+
+// Runs one tick of tm_act `stepMs` after the previous one, as the timer would.
+Tick RunTick(FormFixture& f, std::int64_t stepMs = kSecond) {
+  return Observe(f, [&] {
+    f.clock.Advance(stepMs);
+    f.form->tm_act->Tick();
+  });
 }
 
 // Ticks while tm_act runs (at most `limit` ticks), one second apart.
@@ -262,31 +271,48 @@ TEST(CountdownClock, ClockMovedByTenMinutes) {
 }
 
 // A computer that wakes (or a clock set) after the chosen moment: the count drops to 120,
-// so both warnings come and the action follows 120 ticks later, never at once.
+// so both warnings come and the action follows 120 ticks later, never at once. The wake
+// itself does it, before the next tick.
 TEST(CountdownClock, JumpPastTheMomentStillWarnsTwice) {
-  FormFixture f(2025, 6, 23, 21, 0);
-  ArmWithCount(f, 3600);
-  RunTick(f);
+  struct Row {
+    const char* name;
+    std::function<void(FormFixture&)> jump;
+  } rows[] = {
+      {"a tick two hours late", [](FormFixture& f) {
+         f.clock.Advance(2 * kHour);
+         f.form->tm_act->Tick();
+       }},
+      {"a wake two hours later", [](FormFixture& f) {
+         f.clock.Advance(2 * kHour);
+         SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 6, 23, 21, 0);
+    ArmWithCount(f, 3600);
+    RunTick(f);
 
-  const Tick woke = RunTick(f, 2 * kHour);
-  EXPECT_EQ(woke.count, L"120");
-  ASSERT_EQ(woke.balloons.size(), 1u);
-  ExpectBalloon(woke.balloons[0], NIIF_WARNING, woke.hint);
-  EXPECT_TRUE(woke.actions.empty());
+    const Tick woke = Observe(f, [&] { r.jump(f); });
+    EXPECT_EQ(woke.count, L"120");
+    ASSERT_EQ(woke.balloons.size(), 1u);
+    ExpectBalloon(woke.balloons[0], NIIF_WARNING, woke.hint);
+    EXPECT_TRUE(woke.actions.empty());
 
-  const std::vector<Tick> rest = RunToTheEnd(f, 200);
-  ASSERT_EQ(rest.size(), 120u);
-  int errors = 0;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (!rest[i].balloons.empty()) {
-      EXPECT_EQ(rest[i].count, L"60");
-      ++errors;
+    const std::vector<Tick> rest = RunToTheEnd(f, 200);
+    ASSERT_EQ(rest.size(), 120u);
+    int errors = 0;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      if (!rest[i].balloons.empty()) {
+        EXPECT_EQ(rest[i].count, L"60");
+        ++errors;
+      }
+      EXPECT_EQ(rest[i].actions.size(), i + 1 == rest.size() ? 1u : 0u) << "tick " << i + 1;
     }
-    EXPECT_EQ(rest[i].actions.size(), i + 1 == rest.size() ? 1u : 0u) << "tick " << i + 1;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(rest.back().count, L"0");
+    EXPECT_TRUE(rest.back().terminate);
   }
-  EXPECT_EQ(errors, 1);
-  EXPECT_EQ(rest.back().count, L"0");
-  EXPECT_TRUE(rest.back().terminate);
 }
 
 // A wait across a daylight-saving change acts at the chosen local moment in real time:

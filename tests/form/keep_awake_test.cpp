@@ -2,13 +2,17 @@
 // request at a time, the system kind and never the display, a reason naming the action
 // and the moment, released before the action, on cancel, close and session end; the
 // older execution state where the power requests are missing or refused; and a
-// countdown that runs as before when neither is granted.
+// countdown that runs as before when neither is granted. For power off and hibernation a
+// wake timer at the moment (absolute UTC) lives exactly as long; never for a restart.
+// A wake while armed takes the request again and follows the clock at once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "lib/rtl/Clock.h"
+#include "lib/vcl/Application.h"
 #include "lib/vcl/Handles.h"
 #include "tests/form/countdown_support.h"
 #include "tests/support/FormFixture.h"
@@ -21,14 +25,20 @@ struct Answers {
   bool create = true;         // false: PowerCreateRequest gives INVALID_HANDLE_VALUE
   bool set = true;            // false: PowerSetRequest gives FALSE
   bool executionState = true; // false: SetThreadExecutionState gives 0
+  bool timerEx = true;        // false: Vista, SetWaitableTimerEx is missing
+  bool timerCreate = true;    // false: CreateWaitableTimerW gives null
+  bool timerSet = true;       // false: setting the timer is refused, either way
+  bool timerReason = true;    // false: SetWaitableTimerEx refuses
 };
 
 const Answers kGranted;
-const Answers kVista{false};
+const Answers kVista{false, true, true, true, false};
 const Answers kCreateFails{true, false};
 const Answers kSetRefused{true, true, false};
-const Answers kNothingGranted{true, false, true, false};
-const Answers kVistaStateRefused{false, true, true, false};
+const Answers kNothingGranted{true, false, true, false, true, false};
+const Answers kVistaStateRefused{false, true, true, false, false};
+const Answers kTimerRefused{true, true, true, true, true, true, false};
+const Answers kReasonRefused{true, true, true, true, true, true, true, false};
 
 // Request handles are numbered in the order they are created: 1, 2, ...
 HANDLE RequestHandle(int number) {
@@ -44,10 +54,28 @@ std::wstring Kind(POWER_REQUEST_TYPE type) {
   }
 }
 
+// Wake timers likewise, shown as T1, T2, ...
+HANDLE TimerHandle(int number) {
+  return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x7200 + 4 * number));
+}
+
 std::wstring Number(HANDLE h) {
   const INT_PTR v = reinterpret_cast<INT_PTR>(h);
   if (v > 0x7000 && v <= 0x7100 && v % 4 == 0) return std::to_wstring((v - 0x7000) / 4);
+  if (v > 0x7200 && v <= 0x7300 && v % 4 == 0) return L"T" + std::to_wstring((v - 0x7200) / 4);
   return L"other";
+}
+
+// A due time as the timer takes it: an absolute one as its UTC fields, or "relative".
+std::wstring Due(const LARGE_INTEGER* due) {
+  if (due->QuadPart < 0) return L"relative " + std::to_wstring(due->QuadPart);
+  FILETIME ft{static_cast<DWORD>(due->QuadPart), static_cast<DWORD>(due->QuadPart >> 32)};
+  SYSTEMTIME t{};
+  if (!FileTimeToSystemTime(&ft, &t)) return L"invalid";
+  wchar_t text[40];
+  swprintf(text, 40, L"%04u-%02u-%02u %02u:%02u:%02u.%03u UTC", t.wYear, t.wMonth, t.wDay,
+           t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  return text;
 }
 
 std::wstring HexOf(DWORD v) {
@@ -83,12 +111,59 @@ class Recorder {
       api.powerSetRequest = nullptr;
       api.powerClearRequest = nullptr;
     }
-    // The privilege step closes its token through the same function: only requests count.
+    // The privilege step closes its token through the same function: only requests and
+    // timers count.
     api.closeHandle = [this](HANDLE h) -> BOOL {
-      if (Number(h) != L"other") {
-        log.push_back(L"close " + Number(h));
-        --open;
+      const std::wstring number = Number(h);
+      if (number != L"other") {
+        log.push_back(L"close " + number);
+        --(number[0] == L'T' ? timers : open);
       }
+      return TRUE;
+    };
+    api.createWaitableTimerW = [this](SECURITY_ATTRIBUTES* attributes, BOOL,
+                                      const wchar_t* name) -> HANDLE {
+      if (attributes || name) log.push_back(L"timer with attributes or a name");
+      if (!answers_.timerCreate) {
+        log.push_back(L"timer refused");
+        return nullptr;
+      }
+      ++timers;
+      log.push_back(L"timer " + Number(TimerHandle(timersCreated_ + 1)));
+      return TimerHandle(++timersCreated_);
+    };
+    // The due time, and what else would matter: a period, a completion routine.
+    auto setting = [](HANDLE h, const LARGE_INTEGER* due, LONG period, PTIMERAPCROUTINE routine) {
+      std::wstring line = L"wake " + Number(h) + L" at " + Due(due);
+      if (period != 0) line += L" period " + std::to_wstring(period);
+      if (routine) line += L" with a routine";
+      return line;
+    };
+    api.setWaitableTimer = [this, setting](HANDLE h, const LARGE_INTEGER* due, LONG period,
+                                           PTIMERAPCROUTINE routine, void*, BOOL resume) -> BOOL {
+      log.push_back(setting(h, due, period, routine) + L" resume " + std::to_wstring(resume));
+      return answers_.timerSet;
+    };
+    if (answers.timerEx) {
+      api.setWaitableTimerEx = [this, setting](HANDLE h, const LARGE_INTEGER* due, LONG period,
+                                               PTIMERAPCROUTINE routine, void*,
+                                               REASON_CONTEXT* context, ULONG) -> BOOL {
+        std::wstring line = setting(h, due, period, routine);
+        if (!context) {
+          line += L" no context";
+        } else {
+          line += L" context v" + std::to_wstring(context->Version) + L" flags " +
+                  std::to_wstring(context->Flags) + L" \"" +
+                  context->Reason.SimpleReasonString + L"\"";
+        }
+        log.push_back(line);
+        return answers_.timerSet && answers_.timerReason;
+      };
+    } else {
+      api.setWaitableTimerEx = nullptr;
+    }
+    api.cancelWaitableTimer = [this](HANDLE h) -> BOOL {
+      log.push_back(L"cancel " + Number(h));
       return TRUE;
     };
     api.setThreadExecutionState = [this](EXECUTION_STATE flags) -> EXECUTION_STATE {
@@ -109,6 +184,7 @@ class Recorder {
 
   std::vector<std::wstring> log;
   int open = 0;            // requests created and not closed
+  int timers = 0;          // wake timers created and not closed
   bool stateHeld = false;  // the thread's execution state keeps the system awake
 
   bool Held() const { return open > 0 || stateHeld; }
@@ -116,6 +192,7 @@ class Recorder {
  private:
   Answers answers_;
   int created_ = 0;
+  int timersCreated_ = 0;
 };
 
 enum class Step { Arm, Cancel, Escape, ToZero, Close, SessionEndCancelled, SessionEnd };
@@ -135,6 +212,12 @@ const wchar_t kMoment[] = L"23.06.2025 22:00:00";
 std::wstring Create(const wchar_t* reason) {
   return std::wstring(L"create v0 flags 1 \"Тишанник: ") + reason + L" " + kMoment + L"\"";
 }
+// 22:00 at UTC+3.
+const wchar_t kDue[] = L"2025-06-23 19:00:00.000 UTC";
+std::wstring Wake(const wchar_t* timer, const wchar_t* reason) {
+  return std::wstring(L"wake ") + timer + L" at " + kDue + L" context v0 flags 1 \"Тишанник: " +
+         reason + L" " + kMoment + L"\"";
+}
 const wchar_t kPowerOff[] = L"выключение компьютера";
 const wchar_t kRestart[] = L"перезагрузка компьютера";
 const wchar_t kHibernate[] = L"переход в спячку";
@@ -153,34 +236,54 @@ struct Case {
 
 TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
   using S = Step;
+  const std::wstring wakeOff1 = Wake(L"T1", kPowerOff), wakeOff2 = Wake(L"T2", kPowerOff);
+  const std::wstring wakeHibernate1 = Wake(L"T1", kHibernate);
+  const std::wstring vistaWake1 = std::wstring(L"wake T1 at ") + kDue + L" resume 1";
   const Case cases[] = {
       {"arm then cancel", kGranted, 1, {S::Arm, S::Cancel},
-       {Create(kPowerOff), L"set 1 system", L"clear 1 system", L"close 1"}},
+       {Create(kPowerOff), L"set 1 system", L"timer T1", wakeOff1, L"clear 1 system", L"close 1",
+        L"cancel T1", L"close T1"}},
       {"arm, Esc, arm again, cancel: one at a time", kGranted, 1,
        {S::Arm, S::Escape, S::Arm, S::Cancel},
-       {Create(kPowerOff), L"set 1 system", L"clear 1 system", L"close 1", Create(kPowerOff),
-        L"set 2 system", L"clear 2 system", L"close 2"}},
-      {"the count reaches 0: released before the action", kGranted, 2, {S::Arm, S::ToZero},
+       {Create(kPowerOff), L"set 1 system", L"timer T1", wakeOff1, L"clear 1 system", L"close 1",
+        L"cancel T1", L"close T1", Create(kPowerOff), L"set 2 system", L"timer T2", wakeOff2,
+        L"clear 2 system", L"close 2", L"cancel T2", L"close T2"}},
+      {"a restart wakes nothing; the count reaches 0: released before the action", kGranted, 2,
+       {S::Arm, S::ToZero},
        {Create(kRestart), L"set 1 system", L"clear 1 system", L"close 1",
         L"ExitWindowsEx 0x00000012"}},
+      {"power off: the count reaches 0", kGranted, 1, {S::Arm, S::ToZero},
+       {Create(kPowerOff), L"set 1 system", L"timer T1", wakeOff1, L"clear 1 system", L"close 1",
+        L"cancel T1", L"close T1", L"ExitWindowsEx 0x00000018"}},
       {"the window closed while armed", kGranted, 3, {S::Arm, S::Close},
-       {Create(kHibernate), L"set 1 system", L"clear 1 system", L"close 1"}},
+       {Create(kHibernate), L"set 1 system", L"timer T1", wakeHibernate1, L"clear 1 system",
+        L"close 1", L"cancel T1", L"close T1"}},
       // A session end that another program refused leaves the countdown running.
       {"the session ends", kGranted, 1, {S::Arm, S::SessionEndCancelled, S::SessionEnd},
-       {Create(kPowerOff), L"set 1 system", L"clear 1 system", L"close 1"}},
-      {"Vista: no power requests", kVista, 1, {S::Arm, S::Cancel}, {kStateOn, kStateOff}},
+       {Create(kPowerOff), L"set 1 system", L"timer T1", wakeOff1, L"clear 1 system", L"close 1",
+        L"cancel T1", L"close T1"}},
+      {"Vista: no power requests, a timer that resumes", kVista, 1, {S::Arm, S::Cancel},
+       {kStateOn, L"timer T1", vistaWake1, kStateOff, L"cancel T1", L"close T1"}},
       {"Vista: the count reaches 0", kVista, 3, {S::Arm, S::ToZero},
-       {kStateOn, kStateOff, L"SetSystemPowerState 0"}},
+       {kStateOn, L"timer T1", vistaWake1, kStateOff, L"cancel T1", L"close T1",
+        L"SetSystemPowerState 0"}},
       {"PowerCreateRequest fails", kCreateFails, 1, {S::Arm, S::ToZero},
-       {Create(kPowerOff), kStateOn, kStateOff, L"ExitWindowsEx 0x00000018"}},
+       {Create(kPowerOff), kStateOn, L"timer T1", wakeOff1, kStateOff, L"cancel T1", L"close T1",
+        L"ExitWindowsEx 0x00000018"}},
       {"PowerSetRequest refused: closed unset", kSetRefused, 2, {S::Arm, S::Close},
        {Create(kRestart), L"set 1 system", L"close 1", kStateOn, kStateOff}},
-      {"nothing granted: the countdown runs as before", kNothingGranted, 1,
-       {S::Arm, S::ToZero},
-       {Create(kPowerOff), kStateOn, kStateOff, L"ExitWindowsEx 0x00000018"}},
+      // The countdown runs as before: no timer to wake for it, and nothing to cancel.
+      {"nothing granted", kNothingGranted, 1, {S::Arm, S::ToZero},
+       {Create(kPowerOff), kStateOn, L"timer refused", kStateOff, L"ExitWindowsEx 0x00000018"}},
+      {"the reason refused: the older call", kReasonRefused, 1, {S::Arm, S::Cancel},
+       {Create(kPowerOff), L"set 1 system", L"timer T1", wakeOff1, vistaWake1,
+        L"clear 1 system", L"close 1", L"cancel T1", L"close T1"}},
+      {"the timer refused both ways: closed unset", kTimerRefused, 3, {S::Arm, S::Cancel},
+       {Create(kHibernate), L"set 1 system", L"timer T1", wakeHibernate1, vistaWake1,
+        L"close T1", L"clear 1 system", L"close 1"}},
       // A refusal is put back too: harmless, and no state can be left behind.
       {"Vista, nothing granted, cancel", kVistaStateRefused, 1, {S::Arm, S::Cancel},
-       {kStateOn, kStateOff}},
+       {kStateOn, L"timer T1", vistaWake1, kStateOff, L"cancel T1", L"close T1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,9 +306,10 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
           EXPECT_EQ(f.form->Label1->Caption(), kMoment);
           EXPECT_EQ(calls.Held(), (c.answers.powerRequests && c.answers.create && c.answers.set) ||
                                       c.answers.executionState);
-          // Never a second request while one is held; the one held is owned.
+          // Never a second request or timer while one is held; those held are owned.
           EXPECT_LE(calls.open, 1);
-          EXPECT_EQ(vcl::LiveHandleCount() - handlesBefore, calls.open);
+          EXPECT_LE(calls.timers, 1);
+          EXPECT_EQ(vcl::LiveHandleCount() - handlesBefore, calls.open + calls.timers);
           break;
         case Step::Cancel:
           f.form->BitBtn_canc->Click();
@@ -258,6 +362,144 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
     f.form = nullptr;
     EXPECT_EQ(calls.log, c.expected);
     EXPECT_EQ(calls.open, 0) << "a request was left open";
+    EXPECT_EQ(calls.timers, 0) << "a wake timer was left open";
     EXPECT_TRUE(f.boxes.empty()) << "keeping awake is never the user's business";
+  }
+}
+
+namespace {
+
+// A power broadcast as Windows sends it to the top-level windows: the application's
+// window surely receives it, while the form may be hidden in the tray.
+void Broadcast(WPARAM event) {
+  SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, event, 0);
+}
+
+constexpr std::int64_t kMinuteMs = 60 * 1000;
+
+}  // namespace
+
+// The timer is due at the chosen local moment as UTC under the zone's rule for that day,
+// not under today's offset, and not a count of seconds that a change in between would
+// make an hour wrong.
+TEST(WakeTimer, DueAtTheChosenMomentInUtcAcrossDaylightSaving) {
+  struct Row {
+    const char* name;
+    int nowMonth, nowDay, nowHour, nowMinute;
+    int month, day, hour;  // chosen, 2025, minute 0
+    const wchar_t* due;
+  } rows[] = {
+      {"the clocks go forward between", 3, 30, 1, 30, 3, 30, 3, L"2025-03-30 01:00:00.000 UTC"},
+      {"the clocks go back between", 10, 26, 1, 30, 10, 26, 4, L"2025-10-26 03:00:00.000 UTC"},
+      {"armed in winter time for summer time", 3, 29, 12, 0, 3, 31, 12,
+       L"2025-03-31 10:00:00.000 UTC"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, r.nowMonth, r.nowDay, r.nowHour, r.nowMinute, 0, 0,
+                  FakeClock::CentralEurope());
+    Recorder calls(kGranted);
+    CheckAction(f.form, 3);
+    Choose(f.form, 2025, r.month, r.day, r.hour, 0);
+    f.form->btn_doit->Click();
+    ASSERT_TRUE(f.form->tm_act->Enabled());
+    ASSERT_EQ(calls.log.size(), 4u);
+    EXPECT_EQ(calls.log[3].rfind(std::wstring(L"wake T1 at ") + r.due + L" context", 0), 0u)
+        << std::string(calls.log[3].begin(), calls.log[3].end());
+    f.form->BitBtn_canc->Click();
+    EXPECT_EQ(calls.timers, 0);
+  }
+}
+
+// Sleep ends the request (and a computer woken by the timer has no user to keep it up):
+// every wake while armed takes it again, and the count follows the clock at once, not
+// a tick later. The wake timer stays as it is. The form waits hidden in the tray.
+TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
+  struct Row {
+    const char* name;
+    Answers answers;
+    std::vector<WPARAM> events;
+    std::int64_t sleptMs;
+    const wchar_t* count;
+    std::vector<std::wstring> calls;  // after the arming
+  } rows[] = {
+      {"woken by the timer", kGranted, {PBT_APMRESUMEAUTOMATIC}, 30 * kMinuteMs, L"1800",
+       {L"clear 1 system", L"close 1", Create(kPowerOff), L"set 2 system"}},
+      // Windows tells of a wake by a person twice: still one request.
+      {"woken by a person", kGranted, {PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND},
+       30 * kMinuteMs, L"1800",
+       {L"clear 1 system", L"close 1", Create(kPowerOff), L"set 2 system", L"clear 2 system",
+        L"close 2", Create(kPowerOff), L"set 3 system"}},
+      {"the older way (and Wine)", kCreateFails, {PBT_APMRESUMESUSPEND}, 30 * kMinuteMs,
+       L"1800", {kStateOff, Create(kPowerOff), kStateOn}},
+      {"after the moment: down to the warnings", kGranted, {PBT_APMRESUMEAUTOMATIC},
+       120 * kMinuteMs, L"120",
+       {L"clear 1 system", L"close 1", Create(kPowerOff), L"set 2 system"}},
+      {"going to sleep: left to Windows", kGranted, {PBT_APMSUSPEND}, 0, L"3600", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+    Recorder calls(r.answers);
+    CheckAction(f.form, 1);
+    Choose(f.form, 2025, 6, 23, 22, 0);
+    f.form->btn_doit->Click();
+    ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"3600");
+    vcl::Application()->Minimize();
+    ASSERT_FALSE(IsWindowVisible(f.form->Handle()));
+    const size_t armedCalls = calls.log.size();
+
+    f.clock.Advance(r.sleptMs);
+    for (WPARAM event : r.events) Broadcast(event);
+
+    EXPECT_EQ(f.form->lbl_ostvr->Caption(), r.count);
+    if (std::wstring(r.count) != L"3600") {
+      EXPECT_NE(f.form->ctic->Hint().find(std::wstring(L"осталось ") + r.count + L"сек."),
+                std::wstring::npos)
+          << "the tray still tells the old count";
+    }
+    EXPECT_EQ(std::vector<std::wstring>(calls.log.begin() + armedCalls, calls.log.end()),
+              r.calls);
+    EXPECT_TRUE(calls.Held());
+    EXPECT_EQ(calls.timers, 1) << "the wake timer is not the sleep's business";
+    EXPECT_TRUE(f.form->tm_act->Enabled());
+    EXPECT_TRUE(f.powerCalls.empty());
+
+    f.form->cticClick(nullptr);
+    f.form->BitBtn_canc->Click();
+    EXPECT_FALSE(calls.Held());
+    EXPECT_EQ(calls.timers, 0);
+  }
+}
+
+// Nothing is armed: a wake takes nothing and changes nothing on the form.
+TEST(KeepAwake, AWakeInTheSetUpViewDoesNothing) {
+  for (bool armedBefore : {false, true}) {
+    SCOPED_TRACE(armedBefore ? "armed and cancelled before" : "never armed");
+    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+    Recorder calls(kGranted);
+    CheckAction(f.form, 1);
+    Choose(f.form, 2025, 6, 23, 22, 0);
+    if (armedBefore) {
+      f.form->btn_doit->Click();
+      f.form->BitBtn_canc->Click();
+    }
+    const std::wstring count = f.form->lbl_ostvr->Caption();
+    const size_t callsBefore = calls.log.size();
+    const size_t shellBefore = f.shellCalls.size();
+
+    f.clock.Advance(120 * kMinuteMs);
+    Broadcast(PBT_APMRESUMEAUTOMATIC);
+    Broadcast(PBT_APMRESUMESUSPEND);
+    f.Pump();
+
+    EXPECT_EQ(calls.log.size(), callsBefore);
+    EXPECT_FALSE(calls.Held());
+    EXPECT_EQ(f.form->lbl_ostvr->Caption(), count);
+    EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "");
+    EXPECT_FALSE(f.form->tm_act->Enabled());
+    EXPECT_EQ(f.shellCalls.size(), shellBefore);
+    EXPECT_TRUE(f.powerCalls.empty());
+    EXPECT_FALSE(f.TerminateRequested());
   }
 }

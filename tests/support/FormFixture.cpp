@@ -59,6 +59,16 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
   fake.powerSetRequest = [](HANDLE, POWER_REQUEST_TYPE) { return TRUE; };
   fake.powerClearRequest = [](HANDLE, POWER_REQUEST_TYPE) { return TRUE; };
   fake.setThreadExecutionState = [](EXECUTION_STATE) { return EXECUTION_STATE{ES_CONTINUOUS}; };
+  // The wake timer likewise: a computer that tests run on must not be woken by them.
+  fake.createWaitableTimerW = [](SECURITY_ATTRIBUTES*, BOOL, const wchar_t*) {
+    return reinterpret_cast<HANDLE>(0x5680);
+  };
+  fake.setWaitableTimer = [](HANDLE, const LARGE_INTEGER*, LONG, PTIMERAPCROUTINE, void*, BOOL) {
+    return TRUE;
+  };
+  fake.setWaitableTimerEx = [](HANDLE, const LARGE_INTEGER*, LONG, PTIMERAPCROUTINE, void*,
+                               REASON_CONTEXT*, ULONG) { return TRUE; };
+  fake.cancelWaitableTimer = [](HANDLE) { return TRUE; };
   PowerSeam() = fake;
 
   vcl::ShellNotifySeam() = [this](DWORD message, NOTIFYICONDATAW* data) {
