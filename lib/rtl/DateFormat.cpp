@@ -1,5 +1,7 @@
 #include "lib/rtl/DateFormat.h"
 
+#include "lib/rtl/SysUtils.h"
+
 namespace rtl {
 
 namespace {
@@ -17,7 +19,7 @@ Fields Decode(TDateTime value) {
 }
 
 std::wstring Digits(int value, int width) {
-  std::wstring text = std::to_wstring(value);
+  std::wstring text = IntToStr(static_cast<std::int32_t>(value));
   if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), L'0');
   return text;
 }
