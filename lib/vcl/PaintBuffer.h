@@ -5,6 +5,9 @@
 
 #include <windows.h>
 #include <uxtheme.h>
+#include <vssym32.h>
+
+#include <functional>
 
 #include "lib/vcl/Handles.h"
 
@@ -26,8 +29,34 @@ inline void EndPaintRecord(const Paint& p) { ::EndPaint(p.hwnd, &p.ps); }
 using UniqueTheme = UniqueHandle<HTHEME, detail::CloseTheme>;
 using UniquePaint = UniqueHandle<detail::Paint, detail::EndPaintRecord>;
 
+// Whether the controls that draw themselves take the theme: IsAppThemed, asked at each
+// paint; tests replace it to paint both ways in one process.
+inline std::function<bool()>& VisualStylesSeam() {
+  static std::function<bool()> fn = [] { return ::IsAppThemed() != FALSE; };
+  return fn;
+}
+
 inline UniqueTheme OpenTheme(HWND hwnd, const wchar_t* classList) {
-  return UniqueTheme(IsAppThemed() ? ::OpenThemeData(hwnd, classList) : nullptr);
+  return UniqueTheme(VisualStylesSeam()() ? ::OpenThemeData(hwnd, classList) : nullptr);
+}
+
+// The text colour the theme gives a part in a state: the theme's own background lies
+// under it, so the system colours (which may be a dark scheme's) do not fit there.
+// Where the part has none, the theme's own colour of `sysColorIndex`.
+inline COLORREF ThemeTextColor(HTHEME theme, int part, int state, int sysColorIndex) {
+  COLORREF colour = 0;
+  if (SUCCEEDED(::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &colour))) return colour;
+  return ::GetThemeSysColor(theme, sysColorIndex);
+}
+
+// Whether text of one colour can be read on the other: their brightness differs by at
+// least 125 of 255, the usual measure of colour visibility.
+inline bool ColorsStandApart(COLORREF a, COLORREF b) {
+  const auto brightness = [](COLORREF c) {
+    return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+  };
+  const int difference = brightness(a) - brightness(b);
+  return difference >= 125 || difference <= -125;
 }
 
 inline UniquePaint BeginPaintScoped(HWND hwnd) {
