@@ -171,10 +171,11 @@ void TCalendar::Draw(HDC dc) {
   // own (a dark scheme's button text would vanish on a light themed header), or the
   // button text on the classic button face.
   UniqueTheme header = OpenTheme(Handle(), L"HEADER");
-  const int headerTextIndex = enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
-  const COLORREF headerText =
-      header ? ThemeTextColor(header.get(), HP_HEADERITEM, HIS_NORMAL, headerTextIndex)
-             : SysColor(headerTextIndex);
+  COLORREF headerText = SysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  if (header) {
+    headerText = ThemeTextColor(header.get(), HP_HEADERITEM, HIS_NORMAL, headerText,
+                                SysColor(COLOR_WINDOW));
+  }
   SetTextColor(dc, headerText);
   for (int column = 0; column < kColumns; ++column) {
     RECT cell = CellRect(column, 0);

@@ -133,8 +133,8 @@ bool TSpinButton::TGlyph::Prepare(int factor, COLORREF ink) {
   auto* out = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const std::uint32_t source = pixels[static_cast<std::size_t>(y / factor) * width + x / factor];
-      out[static_cast<std::size_t>(y) * w + x] = source == clear ? keyPixel : inkPixel;
+      const std::size_t at = static_cast<std::size_t>(y / factor) * width + x / factor;
+      out[static_cast<std::size_t>(y) * w + x] = pixels[at] == clear ? keyPixel : inkPixel;
     }
   }
   bitmap = std::move(made);
@@ -309,7 +309,7 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, T
     else if (pressed) state = PBS_PRESSED;
     else if (pressed_ == THalf::None && hot_ == half) state = PBS_HOT;
     DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
-    ink = ThemeTextColor(theme, BP_PUSHBUTTON, state, enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    ink = ThemeTextColor(theme, BP_PUSHBUTTON, state, ink, SysColor(COLOR_BTNFACE));
   } else {
     RECT frame = rect;
     DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));

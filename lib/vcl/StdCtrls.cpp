@@ -261,8 +261,8 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
       FillRect(dc, &rc, ButtonFaceBrush());
     }
     DrawThemeBackground(theme.get(), dc, BP_PUSHBUTTON, state, &rc, nullptr);
-    textColour = ThemeTextColor(theme.get(), BP_PUSHBUTTON, state,
-                                disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    textColour = ThemeTextColor(theme.get(), BP_PUSHBUTTON, state, textColour,
+                                SysColor(COLOR_BTNFACE));
   } else {
     FillRect(dc, &rc, ButtonFaceBrush());
     DrawFrameControl(dc, &rc, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
@@ -401,13 +401,16 @@ void TGroupBox::MatchCaptionToFace() {
   // (WM_CTLCOLORSTATIC).
   bool classic = false;
   if (UniqueTheme theme = OpenTheme(nullptr, L"BUTTON")) {
-    const COLORREF caption = ThemeTextColor(theme.get(), BP_GROUPBOX, GBS_NORMAL, COLOR_WINDOWTEXT);
-    classic = !ColorsStandApart(caption, SysColor(COLOR_BTNFACE));
+    COLORREF caption = 0;
+    classic = SUCCEEDED(GetThemeColor(theme.get(), BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR,
+                                      &caption)) &&
+              !ColorsStandApart(caption, SysColor(COLOR_BTNFACE));
   }
   if (classic == classicLook_) return;
   classicLook_ = classic;
-  // Sends WM_THEMECHANGED, which finds the look decided and calls nothing more.
-  SetWindowTheme(Handle(), classic ? L"" : nullptr, classic ? L"" : nullptr);
+  // A class list that names no class leaves the box without a theme (an empty one Wine
+  // takes for none given). Sends WM_THEMECHANGED, which finds the look decided.
+  SetWindowTheme(Handle(), classic ? L" " : nullptr, classic ? L" " : nullptr);
 }
 
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
