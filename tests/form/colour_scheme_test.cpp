@@ -137,9 +137,9 @@ TEST(ColourSchemeChange, EveryControlHearsOfItFromTheForm) {
   }
   for (vcl::TControl* control : controls) {
     RemoveWindowSubclass(control->Handle(), Listen, 1);
-    for (UINT msg : messages) {
-      EXPECT_EQ(heard[control->Handle()][msg], 1) << control->Name() << " message " << msg;
-    }
+    std::vector<int> times;  // how often it heard each message, in the order above
+    for (UINT msg : messages) times.push_back(heard[control->Handle()][msg]);
+    EXPECT_EQ(times, (std::vector<int>{1, 1, 1})) << control->Name();
   }
 }
 
