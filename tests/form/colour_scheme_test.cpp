@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <uxtheme.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -214,18 +215,26 @@ TEST(ColourSchemeChange, OurOwnPaintingTakesTheNewColoursWhenTheFormIsTold) {
   EXPECT_EQ(crossInText, crossPixels);
 }
 
-// The real bug of a dark scheme with visual styles on: the system's white button text
-// on a light themed face. What lies on a themed face takes the theme's text colour.
-TEST(ColourSchemeChange, OnThemedFacesTheArrowsAndWeekdayNamesStandOut) {
+// A dark scheme with visual styles on: the scheme's white text on a light themed face
+// vanished, and so did the theme's black group box caption on the scheme's black face.
+// What lies on a themed face stands out from it; the caption goes classic.
+TEST(ColourSchemeChange, OnThemedFacesTextStandsOutAndTheCaptionGoesClassicOnADarkFace) {
   FormFixture f(2025, 6, 10, 12, 30);
   ScopedOverride<std::function<bool()>> themed(vcl::VisualStylesSeam(), [] { return true; });
   {
     vcl::UniqueTheme probe = vcl::OpenTheme(f.form->SpinButton1->Handle(), L"BUTTON");
     if (!probe) GTEST_SKIP() << "no theme in this Wine prefix";
   }
+  // The group box draws its caption in the theme's colour (black in Wine's theme) on the
+  // form's face: themed while that face is the light one it was made for.
+  HWND group = f.form->GroupBox1->Handle();
+  EXPECT_NE(GetWindowTheme(group), nullptr);
+
   ScopedOverride<vcl::SysColorFn> colours(vcl::SysColorSeam(), DarkSchemeColour);
   SendMessageW(f.form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
   f.Pump();
+  // On the dark scheme's black face the classic look, its caption in the scheme's text.
+  EXPECT_EQ(GetWindowTheme(group), nullptr);
 
   for (vcl::TSpinButton* spin : {f.form->SpinButton1, f.form->SpinButton2, f.form->SpinButton3}) {
     SCOPED_TRACE(spin->Name());
@@ -241,6 +250,11 @@ TEST(ColourSchemeChange, OnThemedFacesTheArrowsAndWeekdayNamesStandOut) {
     InflateRect(&r, -3, -2);
     EXPECT_GT(grid.Standing(r, grid.MostCommon(r)), 5) << "weekday name";
   }
+
+  // Back to the system's colours: themed again.
+  vcl::SysColorSeam() = colours.Saved();
+  SendMessageW(f.form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_NE(GetWindowTheme(group), nullptr);
 }
 
 }  // namespace
