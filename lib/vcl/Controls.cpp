@@ -68,7 +68,9 @@ HBRUSH SysColorBrush(int index) {
     COLORREF colour;
     UniqueBrush brush;
   };
-  static std::map<int, Made> made;
+  // One for each system colour index (COLOR_SCROLLBAR 0 ... COLOR_MENUBAR 30).
+  static Made made[COLOR_MENUBAR + 1];
+  if (index < 0 || index > COLOR_MENUBAR) return GetSysColorBrush(index);
   Made& slot = made[index];
   if (!slot.brush || slot.colour != colour) {
     slot.brush.reset(CreateSolidBrush(colour));
