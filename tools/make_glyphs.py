@@ -7,7 +7,8 @@ UpGlyph.Data / DownGlyph.Data block of resources/Unit1.dfm, the form description
 
 Each glyph is 9 x 6 pixels, 32 bits per pixel, uncompressed, rows bottom-up as .bmp files
 keep them: a black triangle of rows 1, 3, 5 and 7 pixels on olive (128, 128, 0), the
-colour of the bottom-left pixel, which is drawn transparent.
+colour of the bottom-left pixel, which is drawn transparent. The glyph is a mask: the
+spin button draws the triangle in the button text colour of the scheme or theme.
 
 Run: python3 tools/make_glyphs.py          (writes both files)
      python3 tools/make_glyphs.py --check  (exit status 1 when either is out of date)
@@ -44,7 +45,8 @@ def bmp(widths):
 
 def header_text(glyphs):
     out = ['// The spin button\'s glyphs: .bmp file images, 9 x 6 pixels at 32 bits per pixel, a',
-           '// black triangle pointing up or down on olive, the colour drawn transparent.',
+           '// black triangle pointing up or down on olive, the colour drawn transparent. A mask:',
+           '// the triangle is drawn in the button text colour.',
            '// Made by tools/make_glyphs.py, which writes the same bytes into the form',
            '// description: change the script, not this file.',
            '#pragma once', '', '#include <cstdint>', '', 'namespace vcl {', '']

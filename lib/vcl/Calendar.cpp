@@ -162,19 +162,27 @@ void TCalendar::Draw(HDC dc) {
   GetClientRect(Handle(), &client);
   const bool enabled = IsWindowEnabled(Handle()) != FALSE;
   const bool focused = GetFocus() == Handle();
-  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  FillRect(dc, &client, SysColorBrush(COLOR_WINDOW));
   UniqueSelection font = SelectScoped(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   const UINT textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
+  // The weekday names in the text colour of what lies under them: the themed header's
+  // own (a dark scheme's button text would vanish on a light themed header), or the
+  // button text on the classic button face.
   UniqueTheme header = OpenTheme(Handle(), L"HEADER");
-  SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  COLORREF headerText = SysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  if (header) {
+    headerText = ThemeTextColor(header.get(), HP_HEADERITEM, HIS_NORMAL, headerText,
+                                SysColor(COLOR_WINDOW));
+  }
+  SetTextColor(dc, headerText);
   for (int column = 0; column < kColumns; ++column) {
     RECT cell = CellRect(column, 0);
     if (header) {
       DrawThemeBackground(header.get(), dc, HP_HEADERITEM, HIS_NORMAL, &cell, nullptr);
     } else {
-      FillRect(dc, &cell, GetSysColorBrush(COLOR_BTNFACE));
+      FillRect(dc, &cell, SysColorBrush(COLOR_BTNFACE));
       DrawEdge(dc, &cell, BDR_RAISEDINNER, BF_RECT);
     }
     std::wstring name = CellText(column, 0);
@@ -183,7 +191,7 @@ void TCalendar::Draw(HDC dc) {
 
   // Grid lines between the day cells, none along the outer edge (the border is there).
   const int daysTop = CellRect(0, 1).top;
-  HBRUSH lines = GetSysColorBrush(COLOR_BTNFACE);
+  HBRUSH lines = SysColorBrush(COLOR_BTNFACE);
   for (int column = 1; column < kColumns; ++column) {
     RECT line{CellRect(column, 1).left - 1, daysTop, CellRect(column, 1).left, client.bottom};
     FillRect(dc, &line, lines);
@@ -202,15 +210,15 @@ void TCalendar::Draw(HDC dc) {
       RECT inner = cell;
       if (column < kColumns - 1) --inner.right;
       if (row < kRows - 1) --inner.bottom;
-      COLORREF text = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+      COLORREF text = SysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
       if (day == selected) {
         const int back = enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE;
-        FillRect(dc, &inner, GetSysColorBrush(back));
-        text = GetSysColor(enabled ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT);
+        FillRect(dc, &inner, SysColorBrush(back));
+        text = SysColor(enabled ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT);
         if (focused) {
           // DrawFocusRect draws in the text and background colours of the DC.
           SetTextColor(dc, text);
-          SetBkColor(dc, GetSysColor(back));
+          SetBkColor(dc, SysColor(back));
           DrawFocusRect(dc, &inner);
         }
       }
@@ -249,6 +257,7 @@ LRESULT TCalendar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       DrawThemedBorder();
       return result;
     case WM_THEMECHANGED:
+      // The themed border is drawn in the frame: the frame is drawn anew too.
       SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       Invalidate();
@@ -257,6 +266,7 @@ LRESULT TCalendar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
     case WM_ENABLE:
     case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
       Invalidate();
       return 0;
     case WM_GETFONT:

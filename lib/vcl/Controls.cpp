@@ -54,7 +54,43 @@ InputTimingSeam& InputTiming() {
   return seam;
 }
 
-HBRUSH ButtonFaceBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
+SysColorFn& SysColorSeam() {
+  static SysColorFn fn = [](int index) { return GetSysColor(index); };
+  return fn;
+}
+
+COLORREF SysColor(int index) { return SysColorSeam()(index); }
+
+HBRUSH SysColorBrush(int index) {
+  const COLORREF colour = SysColor(index);
+  if (colour == GetSysColor(index)) return GetSysColorBrush(index);
+  struct Made {
+    COLORREF colour;
+    UniqueBrush brush;
+  };
+  // One for each system colour index (COLOR_SCROLLBAR 0 ... COLOR_MENUBAR 30).
+  static Made made[COLOR_MENUBAR + 1];
+  if (index < 0 || index > COLOR_MENUBAR) return GetSysColorBrush(index);
+  Made& slot = made[index];
+  if (!slot.brush || slot.colour != colour) {
+    slot.brush.reset(CreateSolidBrush(colour));
+    slot.colour = colour;
+  }
+  // Without a brush of its own the system's keeps the control painted.
+  return slot.brush ? slot.brush.get() : GetSysColorBrush(index);
+}
+
+HighContrastFn& HighContrastSeam() {
+  static HighContrastFn fn = [] {
+    HIGHCONTRASTW info{};
+    info.cbSize = sizeof(info);
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(info), &info, 0) &&
+           (info.dwFlags & HCF_HIGHCONTRASTON) != 0;
+  };
+  return fn;
+}
+
+HBRUSH ButtonFaceBrush() { return SysColorBrush(COLOR_BTNFACE); }
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 

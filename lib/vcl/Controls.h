@@ -40,6 +40,19 @@ struct InputTimingSeam {
 InputTimingSeam& InputTiming();
 InputTimingSeam SystemInputTiming();
 
+// The system colours our own painting uses: GetSysColor, which tests replace to show a
+// change of scheme in-process (under Wine a running program keeps its starting colours).
+using SysColorFn = std::function<COLORREF(int index)>;
+SysColorFn& SysColorSeam();
+COLORREF SysColor(int index);
+// A solid brush of SysColor(index): the system's own while the colour is the system's,
+// otherwise one made here and replaced when the colour changes.
+HBRUSH SysColorBrush(int index);
+// Whether a high-contrast scheme is on (SPI_GETHIGHCONTRAST), asked at each paint; tests
+// replace it.
+using HighContrastFn = std::function<bool()>;
+HighContrastFn& HighContrastSeam();
+
 // The background brush of forms and controls (clBtnFace).
 HBRUSH ButtonFaceBrush();
 

@@ -12,6 +12,12 @@ namespace {
 // Sent before WM_DPICHANGED from Windows 10 1703 on; the headers name it for that version.
 constexpr UINT kGetDpiScaledSize = 0x02E4;
 
+BOOL CALLBACK ForwardToChild(HWND child, LPARAM message) {
+  const auto* m = reinterpret_cast<const MSG*>(message);
+  SendMessageW(child, m->message, m->wParam, m->lParam);
+  return TRUE;
+}
+
 bool NoModifiers() {
   return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
 }
@@ -370,6 +376,18 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       GetClientRect(Handle(), &rc);
       FillRect(reinterpret_cast<HDC>(wp), &rc, ButtonFaceBrush());
       return 1;
+    }
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+    case WM_SETTINGCHANGE: {
+      // Windows tells the top-level windows; every control, the common controls among
+      // them, must hear it from here to drop what it keeps of the old colours and theme.
+      const MSG message{Handle(), msg, wp, lp, 0, {}};
+      EnumChildWindows(Handle(), ForwardToChild, reinterpret_cast<LPARAM>(&message));
+      if (msg != WM_SETTINGCHANGE) {
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      }
+      break;
     }
     case WM_DPICHANGED:
       // The new density from the message itself: a query may still tell the old one.

@@ -84,6 +84,7 @@ using UniqueKernelHandle = UniqueHandle<HANDLE, detail::CloseKernel>;
 using UniqueFont = UniqueHandle<HFONT, detail::DeleteGdi>;
 using UniqueBitmap = UniqueHandle<HBITMAP, detail::DeleteGdi>;
 using UniquePen = UniqueHandle<HPEN, detail::DeleteGdi>;
+using UniqueBrush = UniqueHandle<HBRUSH, detail::DeleteGdi>;
 using UniqueIcon = UniqueHandle<HICON, detail::DestroyIconHandle>;
 using UniqueWindow = UniqueHandle<HWND, detail::DestroyWindowHandle>;
 using UniqueMemDC = UniqueHandle<HDC, detail::DeleteMemDC>;

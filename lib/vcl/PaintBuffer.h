@@ -5,6 +5,11 @@
 
 #include <windows.h>
 #include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 
 #include "lib/vcl/Handles.h"
 
@@ -26,8 +31,74 @@ inline void EndPaintRecord(const Paint& p) { ::EndPaint(p.hwnd, &p.ps); }
 using UniqueTheme = UniqueHandle<HTHEME, detail::CloseTheme>;
 using UniquePaint = UniqueHandle<detail::Paint, detail::EndPaintRecord>;
 
+// Whether the controls that draw themselves take the theme: IsAppThemed, asked at each
+// paint; tests replace it to paint both ways in one process.
+inline std::function<bool()>& VisualStylesSeam() {
+  static std::function<bool()> fn = [] { return ::IsAppThemed() != FALSE; };
+  return fn;
+}
+
 inline UniqueTheme OpenTheme(HWND hwnd, const wchar_t* classList) {
-  return UniqueTheme(IsAppThemed() ? ::OpenThemeData(hwnd, classList) : nullptr);
+  return UniqueTheme(VisualStylesSeam()() ? ::OpenThemeData(hwnd, classList) : nullptr);
+}
+
+// Whether text of one colour can be read on the other: their brightness differs by at
+// least 125 of 255, the usual measure of colour visibility.
+inline int Brightness(COLORREF c) {
+  return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+}
+inline bool ColorsStandApart(COLORREF a, COLORREF b) {
+  const int difference = Brightness(a) - Brightness(b);
+  return difference >= 125 || difference <= -125;
+}
+
+// The mean colour of a themed part as the theme draws it (a small sample), or `fallback`
+// where it cannot be drawn.
+inline COLORREF ThemedFaceColor(HTHEME theme, int part, int state, COLORREF fallback) {
+  constexpr int kSide = 24;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kSide;
+  info.bmiHeader.biHeight = -kSide;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueMemDC dc(::CreateCompatibleDC(nullptr));
+  UniqueBitmap bitmap(dc ? ::CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                         : nullptr);
+  if (!bitmap || !bits) return fallback;
+  UniqueSelection select = SelectScoped(dc.get(), bitmap.get());
+  RECT r{0, 0, kSide, kSide};
+  // A part with transparent edges shows the fallback there, as it would its parent.
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  const std::uint32_t under = static_cast<std::uint32_t>(GetRValue(fallback)) << 16 |
+                              static_cast<std::uint32_t>(GetGValue(fallback)) << 8 |
+                              GetBValue(fallback);
+  std::fill(pixels, pixels + kSide * kSide, under);
+  if (FAILED(::DrawThemeBackground(theme, dc.get(), part, state, &r, nullptr))) return fallback;
+  ::GdiFlush();
+  unsigned long red = 0, green = 0, blue = 0;
+  for (int i = 0; i < kSide * kSide; ++i) {
+    red += pixels[i] >> 16 & 0xFF;
+    green += pixels[i] >> 8 & 0xFF;
+    blue += pixels[i] & 0xFF;
+  }
+  constexpr unsigned long kCount = kSide * kSide;
+  return RGB(red / kCount, green / kCount, blue / kCount);
+}
+
+// The text colour for a themed part in a state: the theme's own where it gives one (its
+// face lies under it, so the scheme's colours, perhaps a dark scheme's, may not fit).
+// Otherwise `schemeText` where it stands out from the part's face, else black or white,
+// whichever does. `schemeFace` is what shows through a transparent part.
+inline COLORREF ThemeTextColor(HTHEME theme, int part, int state, COLORREF schemeText,
+                               COLORREF schemeFace) {
+  COLORREF colour = 0;
+  if (SUCCEEDED(::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &colour))) return colour;
+  const COLORREF face = ThemedFaceColor(theme, part, state, schemeFace);
+  if (ColorsStandApart(schemeText, face)) return schemeText;
+  return Brightness(face) >= 128 ? RGB(0, 0, 0) : RGB(255, 255, 255);
 }
 
 inline UniquePaint BeginPaintScoped(HWND hwnd) {

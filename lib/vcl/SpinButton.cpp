@@ -99,12 +99,14 @@ TSpinButton::TGlyph TSpinButton::LoadGlyph(const std::uint8_t* file, std::size_t
   glyph.transparent = RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF);
   glyph.width = width;
   glyph.height = height;
-  if (!glyph.Prepare(1)) rtl::RaiseLastOSError(L"Cannot create the glyph bitmap");
+  if (!glyph.Prepare(1, GetSysColor(COLOR_BTNTEXT))) {
+    rtl::RaiseLastOSError(L"Cannot create the glyph bitmap");
+  }
   return glyph;
 }
 
-bool TSpinButton::TGlyph::Prepare(int factor) {
-  if (scale == factor && bitmap) return true;
+bool TSpinButton::TGlyph::Prepare(int factor, COLORREF ink) {
+  if (scale == factor && colour == ink && bitmap) return true;
   const int w = width * factor;
   const int h = height * factor;
   BITMAPINFO info{};
@@ -117,17 +119,28 @@ bool TSpinButton::TGlyph::Prepare(int factor) {
   void* bits = nullptr;
   UniqueBitmap made(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!made || !bits) return false;
-  // Pixel for pixel: each glyph pixel becomes a factor x factor square of its colour, so
-  // the edges stay sharp and the transparent colour stays exact.
+  // Pixel for pixel: each glyph pixel becomes a factor x factor square, in the ink where
+  // the glyph is not transparent and in a key colour (any other than the ink) where it
+  // is, so the edges stay sharp and the transparent part stays exact.
+  const COLORREF keyColour = ink ^ 0x00FFFFFF;
+  const auto dibPixel = [](COLORREF c) {
+    return static_cast<std::uint32_t>(GetRValue(c)) << 16 |
+           static_cast<std::uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+  };
+  const std::uint32_t inkPixel = dibPixel(ink);
+  const std::uint32_t keyPixel = dibPixel(keyColour);
+  const std::uint32_t clear = dibPixel(transparent);
   auto* out = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      out[static_cast<std::size_t>(y) * w + x] =
-          pixels[static_cast<std::size_t>(y / factor) * width + x / factor];
+      const std::size_t at = static_cast<std::size_t>(y / factor) * width + x / factor;
+      out[static_cast<std::size_t>(y) * w + x] = pixels[at] == clear ? keyPixel : inkPixel;
     }
   }
   bitmap = std::move(made);
   scale = factor;
+  colour = ink;
+  key = keyColour;
   return true;
 }
 
@@ -135,9 +148,15 @@ int TSpinButton::GlyphScale(int dpi) { return std::max(1, (dpi + 48) / 96); }
 
 void TSpinButton::DpiChanged() {
   TControl::DpiChanged();
-  // Drawing makes a glyph that is missing; this only saves the first paint the work.
-  upGlyph_.Prepare(GlyphScale(Dpi()));
-  downGlyph_.Prepare(GlyphScale(Dpi()));
+  // Drawing makes the glyphs again at the new scale; the old ones go now.
+  upGlyph_.bitmap.reset();
+  downGlyph_.bitmap.reset();
+}
+
+void TSpinButton::ColorsChanged() {
+  upGlyph_.bitmap.reset();
+  downGlyph_.bitmap.reset();
+  Invalidate();
 }
 
 void TSpinButton::SetUpGlyph(const std::vector<std::uint8_t>& bmpFile) {
@@ -281,18 +300,22 @@ void TSpinButton::Invalidate() {
 void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, TGlyph& glyph) {
   const bool pressed = PressedHalf() == half;
   const bool enabled = IsWindowEnabled(Handle()) != FALSE;
+  // The arrow in the text colour of the face it lies on: the theme's on a themed face,
+  // the button text (grey text when disabled) on the classic button face.
+  COLORREF ink = SysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   if (theme) {
     int state = PBS_NORMAL;
     if (!enabled) state = PBS_DISABLED;
     else if (pressed) state = PBS_PRESSED;
     else if (pressed_ == THalf::None && hot_ == half) state = PBS_HOT;
     DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
+    ink = ThemeTextColor(theme, BP_PUSHBUTTON, state, ink, SysColor(COLOR_BTNFACE));
   } else {
     RECT frame = rect;
     DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
   }
   // Without memory for the scaled glyph the button is drawn without it.
-  if (!glyph.Prepare(GlyphScale(Dpi()))) return;
+  if (!glyph.Prepare(GlyphScale(Dpi()), ink)) return;
   const int width = glyph.width * glyph.scale;
   const int height = glyph.height * glyph.scale;
   int x = rect.left + (rect.right - rect.left - width) / 2;
@@ -304,13 +327,13 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, T
   UniqueMemDC source(CreateCompatibleDC(dc));
   if (!source) return;
   UniqueSelection select = SelectScoped(source.get(), glyph.bitmap.get());
-  TransparentBlt(dc, x, y, width, height, source.get(), 0, 0, width, height, glyph.transparent);
+  TransparentBlt(dc, x, y, width, height, source.get(), 0, 0, width, height, glyph.key);
 }
 
 void TSpinButton::Draw(HDC dc) {
   RECT client{};
   GetClientRect(Handle(), &client);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  FillRect(dc, &client, SysColorBrush(COLOR_BTNFACE));
   UniqueTheme theme = OpenTheme(Handle(), L"BUTTON");
   const int split = client.bottom / 2;
   // The lower half is drawn last and overlaps the upper one by a row: one shared line.
@@ -327,7 +350,8 @@ LRESULT TSpinButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_THEMECHANGED:
     case WM_SYSCOLORCHANGE:
-      Invalidate();
+    case WM_SETTINGCHANGE:
+      ColorsChanged();
       return 0;
     case WM_MOUSEACTIVATE:
       // A click leaves the focus, and the active window, where they were.

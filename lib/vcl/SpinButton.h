@@ -22,9 +22,10 @@ class TSpinButton : public TControl {
   explicit TSpinButton(TComponent* owner);
 
   // A glyph is a .bmp file image (file header, info header, pixels; 24 or 32 bits
-  // per pixel, uncompressed). The colour of its bottom-left pixel is drawn transparent.
-  // Bad data raises rtl::Exception and keeps the glyph that was there. Until then the
-  // glyphs of SpinGlyphs.h are shown.
+  // per pixel, uncompressed) used as a mask: the colour of its bottom-left pixel is
+  // drawn transparent, every other pixel in the button's text colour, so that the arrows
+  // stand out in every colour scheme. Bad data raises rtl::Exception and keeps the glyph
+  // that was there. Until then the glyphs of SpinGlyphs.h are shown.
   void SetUpGlyph(const std::vector<std::uint8_t>& bmpFile);
   void SetDownGlyph(const std::vector<std::uint8_t>& bmpFile);
 
@@ -57,11 +58,13 @@ class TSpinButton : public TControl {
     int width = 0;
     int height = 0;
     COLORREF transparent = 0;
-    // The glyph drawn at `scale`: a 32-bit top-down DIB section, made when first drawn at
-    // that scale.
+    // The glyph drawn at `scale` in `colour` on the key colour `key`: a 32-bit top-down
+    // DIB section, made when first drawn so; dropped when the colours or the theme change.
     UniqueBitmap bitmap;
     int scale = 0;
-    bool Prepare(int factor);
+    COLORREF colour = 0;
+    COLORREF key = 0;
+    bool Prepare(int factor, COLORREF ink);
   };
 
   static TGlyph LoadGlyph(const std::uint8_t* bmpFile, std::size_t size);
@@ -74,6 +77,8 @@ class TSpinButton : public TControl {
   void CancelPress();
   void Fire(THalf half);
   void Invalidate();
+  // The colours or the theme changed: the glyphs are made again in the new colour.
+  void ColorsChanged();
   void Draw(HDC dc);
   void DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, TGlyph& glyph);
 

@@ -1,5 +1,6 @@
 // The spin button's glyphs: .bmp file images, 9 x 6 pixels at 32 bits per pixel, a
-// black triangle pointing up or down on olive, the colour drawn transparent.
+// black triangle pointing up or down on olive, the colour drawn transparent. A mask:
+// the triangle is drawn in the button text colour.
 // Made by tools/make_glyphs.py, which writes the same bytes into the form
 // description: change the script, not this file.
 #pragma once

@@ -17,8 +17,8 @@ namespace {
 // The colours of a label, radio button or group box: the window text on the face of
 // the buttons, as the form around them is painted.
 bool ButtonFaceColors(HDC dc, HBRUSH& brush) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  SetTextColor(dc, SysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, SysColor(COLOR_BTNFACE));
   brush = ButtonFaceBrush();
   return true;
 }
@@ -231,9 +231,10 @@ LRESULT TBitBtn::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   return TButton::WndProc(msg, wp, lp);
 }
 
-void TBitBtn::DrawCancelGlyph(HDC dc, const RECT& box, bool enabled) const {
-  // The stock cancel mark: a red cross, grey when the button is disabled.
-  const COLORREF colour = enabled ? kCrossColour : GetSysColor(COLOR_GRAYTEXT);
+void TBitBtn::DrawCancelGlyph(HDC dc, const RECT& box, COLORREF text, bool enabled) const {
+  // The stock cancel mark: a red cross, grey when the button is disabled. Under high
+  // contrast the user chose the colours: the cross takes the caption's.
+  const COLORREF colour = !enabled || HighContrastSeam()() ? text : kCrossColour;
   const int inset = Scaled(kCrossInset);
   UniquePen pen(CreatePen(PS_SOLID, std::max(kMinCrossStroke, Scaled(kCrossStroke)), colour));
   UniqueSelection select = SelectScoped(dc, pen.get());
@@ -250,6 +251,8 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
   const bool disabled = (dis->itemState & ODS_DISABLED) != 0;
   const bool focused = (dis->itemState & ODS_FOCUS) != 0;
 
+  // The caption in the text colour of the face it lies on: the theme's on a themed face.
+  COLORREF textColour = SysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
   UniqueTheme theme = OpenTheme(Handle(), L"BUTTON");
   if (theme) {
     int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : hot_ ? PBS_HOT
@@ -258,6 +261,8 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
       FillRect(dc, &rc, ButtonFaceBrush());
     }
     DrawThemeBackground(theme.get(), dc, BP_PUSHBUTTON, state, &rc, nullptr);
+    textColour = ThemeTextColor(theme.get(), BP_PUSHBUTTON, state, textColour,
+                                SysColor(COLOR_BTNFACE));
   } else {
     FillRect(dc, &rc, ButtonFaceBrush());
     DrawFrameControl(dc, &rc, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
@@ -279,12 +284,12 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
   }
   if (cancel_) {
     RECT g{x, yMid - glyph / 2, x + glyph, yMid - glyph / 2 + glyph};
-    DrawCancelGlyph(dc, g, !disabled);
+    DrawCancelGlyph(dc, g, textColour, !disabled);
   }
   RECT t{x + glyph + spacing, rc.top, rc.right, rc.bottom};
   if (pressed) t.top += kPushedTextShift;
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  SetTextColor(dc, textColour);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t,
             DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   if (focused && !(dis->itemState & ODS_NOFOCUSRECT)) {
@@ -386,6 +391,28 @@ HWND TGroupBox::CreateHandle(HWND parentWindow, const RECT& bounds) {
 
 bool TGroupBox::OnCtlColor(HDC dc, HBRUSH& brush) { return ButtonFaceColors(dc, brush); }
 
+void TGroupBox::HandleCreated() { MatchCaptionToFace(); }
+
+void TGroupBox::MatchCaptionToFace() {
+  // Under visual styles the box draws its caption in the theme's colour, made for the
+  // theme's face, but the caption lies on the form's face, which is the scheme's (and
+  // black text on a dark scheme's black vanished). Where the two do not stand apart the
+  // box is drawn the classic way: its caption in the scheme's text colour
+  // (WM_CTLCOLORSTATIC).
+  bool classic = false;
+  if (UniqueTheme theme = OpenTheme(nullptr, L"BUTTON")) {
+    COLORREF caption = 0;
+    classic = SUCCEEDED(GetThemeColor(theme.get(), BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR,
+                                      &caption)) &&
+              !ColorsStandApart(caption, SysColor(COLOR_BTNFACE));
+  }
+  if (classic == classicLook_) return;
+  classicLook_ = classic;
+  // A class list that names no class leaves the box without a theme (an empty one Wine
+  // takes for none given). Sends WM_THEMECHANGED, which finds the look decided.
+  SetWindowTheme(Handle(), classic ? L" " : nullptr, classic ? L" " : nullptr);
+}
+
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (ReflectMessage(msg, wp, lp, result)) return result;
@@ -410,6 +437,10 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_CAPTURECHANGED:
       pressed_ = false;
+      break;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      MatchCaptionToFace();
       break;
     case WM_ERASEBKGND: {
       RECT rc;

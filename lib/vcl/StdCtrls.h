@@ -88,7 +88,7 @@ class TBitBtn : public TButton {
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  void DrawCancelGlyph(HDC dc, const RECT& box, bool enabled) const;
+  void DrawCancelGlyph(HDC dc, const RECT& box, COLORREF text, bool enabled) const;
   bool hot_ = false;
 };
 
@@ -124,10 +124,15 @@ class TGroupBox : public TControl {
 
  protected:
   HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
+  void HandleCreated() override;
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
+  // The themed look where the theme's caption colour stands out from the form's face,
+  // otherwise the classic one.
+  void MatchCaptionToFace();
   bool pressed_ = false;
+  bool classicLook_ = false;
 };
 
 // Ticks every Interval ms while Enabled. Enabling starts a fresh interval; ticks are

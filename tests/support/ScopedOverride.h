@@ -1,6 +1,7 @@
 // A replaceable global (the clock, message boxes, the power calls, the tray's shell, the
-// input timing, the regional settings, the error handler, the work area...) replaced for
-// a scope and put back as it was at the scope's end, whatever the test did meanwhile.
+// input timing, the regional settings, the error handler, the work area, the system
+// colours...) replaced for a scope and put back as it was at the scope's end, whatever
+// the test did meanwhile.
 //
 //   ScopedOverride box(vcl::MessageBoxSeam(), [](HWND, auto&, auto&, UINT) { return IDOK; });
 //   ScopedOverride<vcl::ExceptionHandlerFn> handler(vcl::ExceptionHandler());  // saved only

@@ -1,0 +1,225 @@
+// The real program under a dark colour scheme, read back from the screen as a person
+// would see it: the arrows of the three spin buttons, the calendar's weekday names and
+// the group box caption each stand out from what lies under them. Run by
+// dark_scheme_e2e.sh in a Wine prefix of its own, as the scheme stays in the prefix.
+//
+//   dark_scheme_probe.exe set-scheme                     the system colours of the scheme
+//   dark_scheme_probe.exe check <program.exe> <classic|themed> [ms to keep it open after]
+// Exit code 0: everything visible; 1: something is not (the lines say what); 2: the
+// program did not show its window, or visual styles were not as asked.
+#include <windows.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/DarkScheme.h"
+#include "tools/driver/ControlIds.h"
+#include "tools/driver/ProgramDriver.h"
+
+namespace {
+
+// A window's client area as it stands on the screen.
+class ScreenPixels {
+ public:
+  explicit ScreenPixels(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    width_ = client.right;
+    height_ = client.bottom;
+    if (width_ <= 0 || height_ <= 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (mem && bitmap && bits) {
+      HGDIOBJ old = SelectObject(mem, bitmap);
+      BitBlt(mem, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
+      GdiFlush();
+      const auto* p = static_cast<const unsigned*>(bits);
+      pixels_.assign(p, p + static_cast<size_t>(width_) * height_);
+      SelectObject(mem, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (mem) DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+  }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // The pixels of a rectangle that differ clearly in brightness from its most common
+  // colour (what lies under them), and in how many rows they lie: text and arrows span
+  // several rows, a frame line one or two.
+  struct Ink {
+    int pixels = 0;
+    int rows = 0;
+  };
+  Ink InkOf(RECT r) const {
+    Ink ink;
+    r.left = std::max(r.left, 0L);
+    r.top = std::max(r.top, 0L);
+    r.right = std::min(r.right, static_cast<LONG>(width_));
+    r.bottom = std::min(r.bottom, static_cast<LONG>(height_));
+    if (pixels_.empty() || r.left >= r.right || r.top >= r.bottom) return ink;
+    std::map<unsigned, int> counts;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) ++counts[At(x, y)];
+    const unsigned back = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                          })->first;
+    for (int y = r.top; y < r.bottom; ++y) {
+      int inRow = 0;
+      for (int x = r.left; x < r.right; ++x) inRow += std::abs(Luma(At(x, y)) - Luma(back)) > 60;
+      ink.pixels += inRow;
+      ink.rows += inRow > 0;
+    }
+    return ink;
+  }
+
+ private:
+  unsigned At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF; }
+  static int Luma(unsigned c) {
+    return static_cast<int>(((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10);
+  }
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<unsigned> pixels_;
+};
+
+struct Part {
+  std::string name;
+  HWND window;
+  RECT rect;     // in the window's client area
+  int minRows;   // rows the ink must span to be more than a line
+};
+
+int SetScheme() {
+  std::vector<int> indexes;
+  std::vector<COLORREF> colours;
+  for (const SchemeColour& c : kDarkScheme) {
+    indexes.push_back(c.index);
+    colours.push_back(c.colour);
+  }
+  if (!SetSysColors(static_cast<int>(indexes.size()), indexes.data(), colours.data())) {
+    std::printf("FAIL SetSysColors: error %lu\n", GetLastError());
+    return 2;
+  }
+  std::printf("scheme set: COLOR_BTNFACE %06lX, COLOR_BTNTEXT %06lX\n",
+              GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT));
+  return 0;
+}
+
+int Check(const std::string& path, bool themed, int holdMs) {
+  // The prefix's visual styles as the program sees them: this process read the same
+  // settings when it started.
+  const bool active = IsThemeActive() != FALSE;
+  std::printf("visual styles %s; COLOR_BTNFACE %06lX, COLOR_BTNTEXT %06lX\n",
+              active ? "on" : "off", GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT));
+  if (active != themed) {
+    std::printf("FAIL visual styles are %s, not as asked\n", active ? "on" : "off");
+    return 2;
+  }
+  ProgramDriver program;
+  if (!program.Start(std::wstring(path.begin(), path.end())) ||
+      !program.WaitForMainWindow(L"TForm1", 30000)) {
+    std::printf("FAIL %s\n", program.Problem().c_str());
+    return 2;
+  }
+  // The pointer away from the window: no hover look.
+  ProgramDriver::MovePointer(2, 2);
+
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const auto scaled = [dpi](int design) { return MulDiv(design, dpi, 96); };
+
+  std::vector<Part> parts;
+  const struct {
+    const char* name;
+    int id;
+  } spins[] = {{"month", ids::SpinButton1}, {"hour", ids::SpinButton3}, {"minute", ids::SpinButton2}};
+  for (const auto& spin : spins) {
+    HWND hwnd = program.Control(spin.id);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    // The middle of each half, clear of the button edges: the arrow lies there.
+    const LONG inset = scaled(4);
+    const LONG half = client.bottom / 2;
+    parts.push_back({std::string(spin.name) + " up arrow", hwnd,
+                     RECT{inset, inset, client.right - inset, half - inset}, 3});
+    parts.push_back({std::string(spin.name) + " down arrow", hwnd,
+                     RECT{inset, half + inset, client.right - inset, client.bottom - inset}, 3});
+  }
+  HWND calendar = program.Control(ids::Calendar1);
+  RECT calendarClient{};
+  GetClientRect(calendar, &calendarClient);
+  for (int column = 0; column < 7; ++column) {
+    // The weekday row, its cells without their edges.
+    RECT cell{MulDiv(column, calendarClient.right, 7), 0, MulDiv(column + 1, calendarClient.right, 7),
+              MulDiv(1, calendarClient.bottom, 7)};
+    InflateRect(&cell, -scaled(3), -scaled(2));
+    parts.push_back({"weekday " + std::to_string(column + 1), calendar, cell, 3});
+  }
+  // The caption runs along the top of the group box from a few pixels in; the frame's
+  // top line stops short of it.
+  HWND group = program.Control(ids::GroupBox1);
+  RECT groupClient{};
+  GetClientRect(group, &groupClient);
+  parts.push_back({"group box caption", group,
+                   RECT{scaled(12), 0, std::min(groupClient.right, static_cast<LONG>(scaled(100))),
+                        scaled(20)},
+                   4});
+
+  // Painted some time after the window shows: asked again until all stand out.
+  std::vector<std::string> lines;
+  bool visible = false;
+  ProgramDriver::WaitFor(
+      [&] {
+        lines.clear();
+        visible = true;
+        for (const Part& part : parts) {
+          const ScreenPixels pixels(part.window);
+          const ScreenPixels::Ink ink = pixels.InkOf(part.rect);
+          const bool ok = ink.pixels >= 4 && ink.rows >= part.minRows;
+          visible = visible && ok;
+          lines.push_back(std::string(ok ? "visible " : "FAIL not visible: ") + part.name + ": " +
+                          std::to_string(ink.pixels) + " pixels of ink in " +
+                          std::to_string(ink.rows) + " rows");
+        }
+        return visible;
+      },
+      20000, 250);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  std::printf("%s\n", visible ? "PASS" : "FAIL");
+  std::fflush(stdout);
+  // Kept open a moment for the script's screenshot.
+  Sleep(static_cast<DWORD>(holdMs));
+  return visible ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "set-scheme") return SetScheme();
+  if (mode == "check" && argc > 3) {
+    return Check(argv[2], std::string(argv[3]) == "themed", argc > 4 ? std::atoi(argv[4]) : 0);
+  }
+  std::printf("usage: dark_scheme_probe set-scheme | check <program.exe> <classic|themed> [hold ms]\n");
+  return 2;
+}

@@ -1,0 +1,260 @@
+// The parts the form draws itself follow a change of the colour scheme while it runs:
+// the scheme changes (through the colour seam; under Wine a running program keeps the
+// colours it started with), the form alone is told WM_SYSCOLORCHANGE, and the spin
+// arrows, the weekday names, the days, the chosen day and the cancel button's cross are
+// painted again in the new colours. With visual styles on, what lies on a themed face
+// stands out from that face whatever the system colours say.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "lib/vcl/PaintBuffer.h"
+#include "lib/vcl/SpinButton.h"
+#include "tests/support/DarkScheme.h"
+#include "tests/support/FormFixture.h"
+
+namespace {
+
+// A high-contrast scheme whose text colours differ from each other and from anything
+// the system draws, so that each pixel tells which colour painted it: yellow button
+// text and green window text on black, white on a blue highlight.
+COLORREF TestScheme(int index) {
+  switch (index) {
+    case COLOR_BTNTEXT: return RGB(255, 255, 0);
+    case COLOR_WINDOWTEXT: return RGB(0, 255, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 0, 255);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    default: return DarkSchemeColour(index);
+  }
+}
+
+// What a window paints into a bitmap of its client area (WM_PRINTCLIENT).
+class Printed {
+ public:
+  explicit Printed(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    width_ = client.right;
+    height_ = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    vcl::UniqueMemDC dc(CreateCompatibleDC(nullptr));
+    vcl::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap || !bits) return;
+    vcl::UniqueSelection select = vcl::SelectScoped(dc.get(), bitmap.get());
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+    GdiFlush();
+    const auto* p = static_cast<const unsigned*>(bits);
+    pixels_.assign(p, p + static_cast<size_t>(width_) * height_);
+  }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  COLORREF At(int x, int y) const {
+    const unsigned p = pixels_[static_cast<size_t>(y) * width_ + x];
+    return RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+  }
+  int Count(const RECT& r, COLORREF colour) const {
+    int n = 0;
+    ForEach(r, [&](COLORREF c) { n += c == colour; });
+    return n;
+  }
+  COLORREF MostCommon(const RECT& r) const {
+    std::map<COLORREF, int> counts;
+    ForEach(r, [&](COLORREF c) { ++counts[c]; });
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+             return a.second < b.second;
+           })->first;
+  }
+  // Pixels that differ clearly in brightness from `back`.
+  int Standing(const RECT& r, COLORREF back) const {
+    int n = 0;
+    ForEach(r, [&](COLORREF c) { n += std::abs(Luma(c) - Luma(back)) > 60; });
+    return n;
+  }
+
+ private:
+  template <typename F>
+  void ForEach(const RECT& r, F&& f) const {
+    for (int y = std::max(0L, r.top); y < std::min(static_cast<LONG>(height_), r.bottom); ++y)
+      for (int x = std::max(0L, r.left); x < std::min(static_cast<LONG>(width_), r.right); ++x)
+        f(At(x, y));
+  }
+  static int Luma(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<unsigned> pixels_;
+};
+
+// The middle of a spin button's upper half, where its arrow lies, clear of the edges.
+RECT UpperArrowArea(const Printed& p) {
+  return RECT{3, 3, p.Width() - 3, p.Height() / 2 - 3};
+}
+
+// A glyph is 16 pixels of ink (rows of 1, 3, 5 and 7), each a square at the glyph scale.
+int ArrowPixels(vcl::TSpinButton* spin) {
+  const int scale = vcl::TSpinButton::GlyphScale(spin->Dpi());
+  return 16 * scale * scale;
+}
+
+std::map<HWND, std::map<UINT, int>> heard;  // messages each window got
+
+LRESULT CALLBACK Listen(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  ++heard[hwnd][msg];
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// Windows tells only top-level windows of a change of colours, theme or settings; each
+// control, the radio buttons inside the group box too, hears it once from the form.
+TEST(ColourSchemeChange, EveryControlHearsOfItFromTheForm) {
+  FormFixture f(2025, 6, 10, 12, 30);
+  heard.clear();
+  std::vector<vcl::TControl*> controls;
+  for (vcl::TComponent* c : f.form->Components()) {
+    auto* control = dynamic_cast<vcl::TControl*>(c);
+    if (control && control->Handle()) {
+      controls.push_back(control);
+      ASSERT_TRUE(SetWindowSubclass(control->Handle(), Listen, 1, 0));
+    }
+  }
+  ASSERT_GE(controls.size(), 20u);
+  const UINT messages[] = {WM_SYSCOLORCHANGE, WM_THEMECHANGED, WM_SETTINGCHANGE};
+  for (UINT msg : messages) {
+    SendMessageW(f.form->Handle(), msg, 0, 0);
+  }
+  for (vcl::TControl* control : controls) {
+    RemoveWindowSubclass(control->Handle(), Listen, 1);
+    std::vector<int> times;  // how often it heard each message, in the order above
+    for (UINT msg : messages) times.push_back(heard[control->Handle()][msg]);
+    EXPECT_EQ(times, (std::vector<int>{1, 1, 1})) << control->Name();
+  }
+}
+
+TEST(ColourSchemeChange, OurOwnPaintingTakesTheNewColoursWhenTheFormIsTold) {
+  FormFixture f(2025, 6, 10, 12, 30);
+  ScopedOverride<std::function<bool()>> classic(vcl::VisualStylesSeam(), [] { return false; });
+  bool highContrastOn = false;
+  ScopedOverride<vcl::HighContrastFn> highContrast(vcl::HighContrastSeam(),
+                                                   [&] { return highContrastOn; });
+  vcl::TSpinButton* spins[] = {f.form->SpinButton1, f.form->SpinButton2, f.form->SpinButton3};
+  vcl::TCalendar* calendar = f.form->Calendar1;
+  vcl::TBitBtn* cancel = f.form->BitBtn_canc;
+  f.Pump();
+
+  // Before: the arrows in the system's button text, the cross red.
+  for (vcl::TSpinButton* spin : spins) {
+    const Printed p(spin->Handle());
+    EXPECT_EQ(p.Count(UpperArrowArea(p), GetSysColor(COLOR_BTNTEXT)), ArrowPixels(spin));
+  }
+  const COLORREF red = RGB(200, 0, 0);
+  const Printed crossBefore(cancel->Handle());
+  const RECT whole{0, 0, crossBefore.Width(), crossBefore.Height()};
+  const int crossPixels = crossBefore.Count(whole, red);
+  EXPECT_GT(crossPixels, 20);
+
+  // The scheme changes to high contrast; the form alone hears of it.
+  ScopedOverride<vcl::SysColorFn> colours(vcl::SysColorSeam(), TestScheme);
+  highContrastOn = true;
+  UpdateWindow(f.form->Handle());
+  SendMessageW(f.form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  for (vcl::TControl* control : {static_cast<vcl::TControl*>(calendar), static_cast<vcl::TControl*>(spins[0]),
+                                 static_cast<vcl::TControl*>(f.form->lbl_hour)}) {
+    EXPECT_TRUE(GetUpdateRect(control->Handle(), nullptr, FALSE))
+        << control->Name() << " is not painted again";
+  }
+  f.Pump();
+
+  for (vcl::TSpinButton* spin : spins) {
+    SCOPED_TRACE(spin->Name());
+    const Printed p(spin->Handle());
+    EXPECT_EQ(p.Count(UpperArrowArea(p), TestScheme(COLOR_BTNTEXT)), ArrowPixels(spin));
+    EXPECT_EQ(p.Count(UpperArrowArea(p), GetSysColor(COLOR_BTNTEXT)), 0) << "the old arrow";
+  }
+
+  const Printed grid(calendar->Handle());
+  const auto cell = [&](int column, int row) {
+    RECT r = calendar->CellRect(column, row);
+    InflateRect(&r, -2, -2);
+    return r;
+  };
+  for (int column = 0; column < vcl::TCalendar::kColumns; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(grid.MostCommon(cell(column, 0)), TestScheme(COLOR_BTNFACE));
+    EXPECT_GT(grid.Count(cell(column, 0), TestScheme(COLOR_BTNTEXT)), 3) << "weekday name";
+  }
+  int column = 0, row = 0;
+  ASSERT_TRUE(calendar->CellOfDay(calendar->Day(), column, row));
+  EXPECT_EQ(grid.MostCommon(cell(column, row)), TestScheme(COLOR_HIGHLIGHT));
+  EXPECT_GT(grid.Count(cell(column, row), TestScheme(COLOR_HIGHLIGHTTEXT)), 3) << "chosen day";
+  const int other = calendar->Day() == 1 ? 2 : 1;
+  ASSERT_TRUE(calendar->CellOfDay(other, column, row));
+  EXPECT_EQ(grid.MostCommon(cell(column, row)), TestScheme(COLOR_WINDOW));
+  EXPECT_GT(grid.Count(cell(column, row), TestScheme(COLOR_WINDOWTEXT)), 3) << "another day";
+
+  // Under high contrast the cross is drawn where it was, in the button text colour.
+  const Printed crossAfter(cancel->Handle());
+  EXPECT_EQ(crossAfter.Count(whole, red), 0);
+  int crossInText = 0;
+  for (int y = 0; y < crossBefore.Height(); ++y)
+    for (int x = 0; x < crossBefore.Width(); ++x)
+      crossInText += crossBefore.At(x, y) == red && crossAfter.At(x, y) == TestScheme(COLOR_BTNTEXT);
+  EXPECT_EQ(crossInText, crossPixels);
+}
+
+// A dark scheme with visual styles on: the scheme's white text on a light themed face
+// vanished, and so did the theme's black group box caption on the scheme's black face.
+// What lies on a themed face stands out from it; the caption goes classic.
+TEST(ColourSchemeChange, OnThemedFacesTextStandsOutAndTheCaptionGoesClassicOnADarkFace) {
+  FormFixture f(2025, 6, 10, 12, 30);
+  ScopedOverride<std::function<bool()>> themed(vcl::VisualStylesSeam(), [] { return true; });
+  {
+    vcl::UniqueTheme probe = vcl::OpenTheme(f.form->SpinButton1->Handle(), L"BUTTON");
+    if (!probe) GTEST_SKIP() << "no theme in this Wine prefix";
+  }
+  // The group box draws its caption in the theme's colour (black in Wine's theme) on the
+  // form's face: themed while that face is the light one it was made for.
+  HWND group = f.form->GroupBox1->Handle();
+  EXPECT_NE(GetWindowTheme(group), nullptr);
+
+  ScopedOverride<vcl::SysColorFn> colours(vcl::SysColorSeam(), DarkSchemeColour);
+  SendMessageW(f.form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  f.Pump();
+  // On the dark scheme's black face the classic look, its caption in the scheme's text.
+  EXPECT_EQ(GetWindowTheme(group), nullptr);
+
+  for (vcl::TSpinButton* spin : {f.form->SpinButton1, f.form->SpinButton2, f.form->SpinButton3}) {
+    SCOPED_TRACE(spin->Name());
+    const Printed p(spin->Handle());
+    const RECT area = UpperArrowArea(p);
+    EXPECT_GE(p.Standing(area, p.MostCommon(area)), ArrowPixels(spin));
+  }
+  vcl::TCalendar* calendar = f.form->Calendar1;
+  const Printed grid(calendar->Handle());
+  for (int column = 0; column < vcl::TCalendar::kColumns; ++column) {
+    SCOPED_TRACE(column);
+    RECT r = calendar->CellRect(column, 0);
+    InflateRect(&r, -3, -2);
+    EXPECT_GT(grid.Standing(r, grid.MostCommon(r)), 5) << "weekday name";
+  }
+
+  // Back to the system's colours: themed again.
+  vcl::SysColorSeam() = colours.Saved();
+  SendMessageW(f.form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_NE(GetWindowTheme(group), nullptr);
+}
+
+}  // namespace
