@@ -26,6 +26,14 @@ std::wstring WindowsDate(const wchar_t* picture, int year, int month, int day, D
   return text;
 }
 
+// The month as named on its own (nominative: "декабрь 2026", not the "декабря" of a
+// date) and the year.
+std::wstring MonthAndYear(int year, int month) {
+  wchar_t name[64] = {};
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + month - 1, name, 64);
+  return std::wstring(name) + L" " + std::to_wstring(year);
+}
+
 // The shown date from lbl_Date ("dd.mm.yyyy").
 struct Shown {
   int day, month, year;
@@ -87,7 +95,7 @@ TEST_F(AccessibilityEndToEnd, WhatAScreenReaderGets) {
       {ids::SpinButton2, ROLE_SYSTEM_SPINBUTTON, L"Минуты", program_.Text(ids::lbl_minut), 2,
        ROLE_SYSTEM_PUSHBUTTON, L"Больше", L"Меньше", L"Нажать"},
       {ids::SpinButton1, ROLE_SYSTEM_SPINBUTTON, L"Месяц",
-       WindowsDate(L"MMMM yyyy", shown.year, shown.month, 1), 2, ROLE_SYSTEM_PUSHBUTTON,
+       MonthAndYear(shown.year, shown.month), 2, ROLE_SYSTEM_PUSHBUTTON,
        L"Больше", L"Меньше", L"Нажать"},
   };
   for (const Row& row : rows) {
@@ -134,7 +142,9 @@ TEST_F(AccessibilityEndToEnd, WhatAScreenReaderGets) {
             STATE_SYSTEM_SELECTED | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE);
   const long other = shown.day == 1 ? 2 : 1;
   EXPECT_EQ(calendar.Item(other).state, STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE);
-  if (shown.day > 7) EXPECT_EQ(calendar.Navigate(NAVDIR_UP, shown.day), shown.day - 7);
+  if (shown.day > 7) {
+    EXPECT_EQ(calendar.Navigate(NAVDIR_UP, shown.day), shown.day - 7);
+  }
   // The spin buttons stay out of the focus.
   AccessibleReader hour(program_.Control(ids::SpinButton3));
   EXPECT_EQ(hour.Item(0).state & STATE_SYSTEM_FOCUSABLE, 0);
@@ -179,7 +189,7 @@ TEST_F(AccessibilityEndToEnd, ADayChosenByDefaultActionIsArmed) {
   const int nextYear = start.year + (start.month == 12);
 
   ASSERT_EQ(month.DoDefaultAction(1), S_OK);
-  EXPECT_EQ(month.Item(0).value, WindowsDate(L"MMMM yyyy", nextYear, nextMonth, 1));
+  EXPECT_EQ(month.Item(0).value, MonthAndYear(nextYear, nextMonth));
   const auto monthEvents = events.Take(monthWindow, 500);
   ASSERT_EQ(monthEvents.size(), 1u) << "one value change per step";
   EXPECT_EQ(monthEvents[0].event, static_cast<DWORD>(EVENT_OBJECT_VALUECHANGE));

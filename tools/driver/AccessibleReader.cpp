@@ -9,8 +9,11 @@ VARIANT Child(long id) {
   return v;
 }
 
-// A BSTR taken into a string and freed; the first failure kept in `result`.
-std::wstring Take(HRESULT hr, BSTR text, HRESULT& result) {
+// A text of the object as a string, the BSTR freed; the first failure kept in `result`.
+template <typename Get>
+std::wstring Text(Get get, HRESULT& result) {
+  BSTR text = nullptr;
+  const HRESULT hr = get(&text);
   if (FAILED(hr) && SUCCEEDED(result)) result = hr;
   std::wstring out = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
   SysFreeString(text);
@@ -44,13 +47,10 @@ AccessibleItem AccessibleReader::Item(long child) const {
     return item;
   }
   const VARIANT id = Child(child);
-  BSTR text = nullptr;
   HRESULT& r = item.result;
-  item.name = Take(object_->get_accName(id, &text), text, r);
-  text = nullptr;
-  item.value = Take(object_->get_accValue(id, &text), text, r);
-  text = nullptr;
-  item.defaultAction = Take(object_->get_accDefaultAction(id, &text), text, r);
+  item.name = Text([&](BSTR* t) { return object_->get_accName(id, t); }, r);
+  item.value = Text([&](BSTR* t) { return object_->get_accValue(id, t); }, r);
+  item.defaultAction = Text([&](BSTR* t) { return object_->get_accDefaultAction(id, t); }, r);
   VARIANT v;
   VariantInit(&v);
   HRESULT hr = object_->get_accRole(id, &v);
