@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <type_traits>
 
 #include "lib/vcl/WindowClass.h"
 
@@ -299,15 +300,28 @@ class TAccessibleObject final : public IAccessible {
 
   // The body of a method, while connected, with its out pointer checked. No exception
   // leaves into the caller (COM has no way to carry it): it is reported as a failure.
-  template <typename Out, typename F>
-  HRESULT Run(Out* out, F&& body) {
+  // The bodies are called through one guarded place, not each with a handler of its own.
+  template <typename F>
+  HRESULT Run(const void* out, F&& body) {
+    using Body = std::remove_reference_t<F>;
+    return Guard(out, [](void* b) { return (*static_cast<Body*>(b))(); }, &body);
+  }
+  template <typename F>
+  HRESULT OnChild(const void* out, const VARIANT& id, F&& body) {
+    return Run(out, [&] {
+      int child = 0;
+      if (!ChildOf(id, child)) return E_INVALIDARG;
+      return body(child);
+    });
+  }
+  HRESULT Guard(const void* out, HRESULT (*call)(void*), void* body) {
     if (Disconnected()) return CO_E_OBJNOTCONNECTED;
     if (!out) return E_POINTER;
     // A default action may end the control; this object stays until the call is done.
     AddRef();
     HRESULT result = E_FAIL;
     try {
-      result = body();
+      result = call(body);
     } catch (const std::bad_alloc&) {
       result = E_OUTOFMEMORY;
     } catch (const std::exception& error) {
@@ -316,14 +330,6 @@ class TAccessibleObject final : public IAccessible {
     }
     Release();
     return result;
-  }
-  template <typename Out, typename F>
-  HRESULT OnChild(Out* out, const VARIANT& id, F&& body) {
-    return Run(out, [&] {
-      int child = 0;
-      if (!ChildOf(id, child)) return E_INVALIDARG;
-      return body(child);
-    });
   }
 
   std::atomic<ULONG> refs_{1};

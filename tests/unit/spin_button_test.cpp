@@ -395,6 +395,33 @@ TEST_F(SpinFixture, EachDefaultActionIsOneStepAndLeavesTheFocus) {
   DestroyWindow(edit);
 }
 
+// Each step that changed the value is told to screen readers, however it came: a click,
+// each repeat while held; a step that the form refused tells nothing.
+TEST_F(SpinFixture, EveryStepThatChangesTheValueIsAnnounced) {
+  WinEventRecorder recorder(GetCurrentProcessId(), EVENT_OBJECT_VALUECHANGE,
+                            EVENT_OBJECT_VALUECHANGE);
+  ASSERT_TRUE(recorder.Hooked());
+  int value = 0;
+  spin_->AccessibleValue = [&] { return std::to_wstring(value); };
+  spin_->OnUpClick = [&](vcl::TObject*) {
+    ++value;
+    Log(Half::Up);
+  };
+  spin_->OnDownClick = [&](vcl::TObject*) { Log(Half::Down); };  // refused: no change
+
+  Press(kUpper);
+  EXPECT_TRUE(PumpUntil([&] { return events_.size() >= 3; }, 3000)) << "repeats while held";
+  Release(kUpper);
+  Press(kLower);
+  Release(kLower);
+  const auto seen = recorder.Take(spin_->Handle(), 200);
+  EXPECT_EQ(static_cast<int>(seen.size()), value) << "one per step up, none for the refused one";
+  EXPECT_EQ(Count(Half::Down), 1);
+  for (const auto& e : seen) EXPECT_EQ(e.child, CHILDID_SELF);
+  Post(WM_MOUSEMOVE, {200, 13});  // the pointer off, so the next test starts unhovered
+  PumpMessages(100);
+}
+
 // --- Glyphs and drawing -----------------------------------------------------------------
 
 const std::uint32_t kOlive = 0x808000;
