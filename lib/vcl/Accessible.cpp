@@ -289,8 +289,15 @@ class TAccessibleObject final : public IAccessible {
   ~TAccessibleObject() { --LiveAccessibleObjects(); }
 
   bool Disconnected() const { return parts_ == nullptr || hwnd_ == nullptr; }
-  // A click could reach the control now.
-  bool Usable() const { return ::IsWindowVisible(hwnd_) && ::IsWindowEnabled(hwnd_); }
+  // A click could reach the control now: shown, and neither it nor a window it sits in
+  // disabled (a modal box disables the form and leaves its controls as they were).
+  bool Usable() const {
+    if (!::IsWindowVisible(hwnd_)) return false;
+    for (HWND w = hwnd_; w && w != ::GetDesktopWindow(); w = ::GetAncestor(w, GA_PARENT)) {
+      if (!::IsWindowEnabled(w)) return false;
+    }
+    return true;
+  }
 
   bool ChildOf(const VARIANT& id, int& child) const {
     if (id.vt != VT_I4 || id.lVal < 0 || id.lVal > parts_->AccChildCount()) return false;

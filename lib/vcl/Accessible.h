@@ -31,7 +31,7 @@ class TAccessibleParts {
   virtual RECT AccRect(int child) const = 0;
   // Empty: the child has no default action.
   virtual std::wstring AccDefaultAction(int /*child*/) const { return std::wstring(); }
-  // Does it; false when the child has none. Only asked while the window is shown and enabled.
+  // Does it; false when the child has none. Only asked while a click could reach the control.
   virtual bool AccDoDefaultAction(int /*child*/) { return false; }
   // The child reached from `from` (a child, not 0) in a NAVDIR_ direction; 0 for none.
   virtual int AccNavigate(long /*direction*/, int /*from*/) const { return 0; }

@@ -384,7 +384,11 @@ TEST_F(SpinFixture, EachDefaultActionIsOneStepAndLeavesTheFocus) {
   EXPECT_EQ(Count(Half::Down), 2);
   EXPECT_EQ(GetFocus(), edit);
 
-  // Hidden or disabled, it takes no click and no default action.
+  // Hidden or disabled, or in a window disabled by a modal box, it takes no click and no
+  // default action.
+  EnableWindow(host_.Handle(), FALSE);
+  EXPECT_EQ(reader.DoDefaultAction(1), E_ACCESSDENIED);
+  EnableWindow(host_.Handle(), TRUE);
   ShowWindow(spin_->Handle(), SW_HIDE);
   EXPECT_EQ(reader.DoDefaultAction(1), E_ACCESSDENIED);
   EXPECT_EQ(reader.Item(1).state & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE);
