@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "lib/rtl/Clock.h"
@@ -161,6 +162,27 @@ vcl::TNotifyEvent TForm1::FindMethod(const std::wstring& name) {
 }
 
 // ---------------------------------------------------------------- start-up
+
+void TForm1::Loaded() {
+  vcl::TForm::Loaded();
+  // A spin button knows only its two halves: the form says what they step.
+  struct Picker {
+    vcl::TSpinButton* spin;
+    const wchar_t* name;
+    std::function<std::wstring()> value;
+  };
+  const Picker pickers[] = {
+      {SpinButton3, L"Часы", [this] { return lbl_hour->Caption(); }},
+      {SpinButton2, L"Минуты", [this] { return lbl_minut->Caption(); }},
+      {SpinButton1, L"Месяц",
+       [this] { return rtl::FormatPicture(L"MMMM yyyy", Calendar1->CalendarDate()); }},
+  };
+  for (const Picker& picker : pickers) {
+    if (!picker.spin) continue;
+    picker.spin->SetAccessibleName(picker.name);
+    picker.spin->AccessibleValue = picker.value;
+  }
+}
 
 void TForm1::FormCreate(TObject*) {
   lbl_Date->SetCaption(rtl::FormatDateTime(L"dd/mm/yyyy", Calendar1->CalendarDate()));

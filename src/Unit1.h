@@ -71,6 +71,9 @@ class TForm1 : public vcl::TForm {
   // The action whose radio button is checked; null only while none is.
   const ActionChoice* CheckedAction() const;
 
+  // The pickers told what a screen reader says of them, once the description is read.
+  void Loaded() override;
+
   // The colon's hint shows over its place while the colon blinks, drawn or not.
   bool HintAreaLive(const vcl::TControl& control) const override;
 

@@ -3,6 +3,8 @@
 #include <vsstyle.h>
 #include <windowsx.h>
 
+#include <cwctype>
+
 #include "lib/rtl/Clock.h"
 #include "lib/rtl/DateFormat.h"
 #include "lib/rtl/FormatSettings.h"
@@ -36,6 +38,19 @@ YearMonthDay Decoded(rtl::TDateTime date) {
   YearMonthDay d;
   rtl::DecodeDate(date, d.year, d.month, d.day);
   return d;
+}
+
+const wchar_t kAccessibleName[] = L"Выберите дату";
+const wchar_t kChooseAction[] = L"Выбрать";
+
+// A day as a screen reader says it: the long date of the regional settings, with the
+// weekday in front where that format has none.
+std::wstring SpokenDay(rtl::TDateTime day) {
+  const std::wstring& format = rtl::FormatSettings().LongDateFormat;
+  std::wstring lower = format;
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
+  const bool hasWeekday = lower.find(L"dddd") != std::wstring::npos;
+  return rtl::FormatPicture(hasWeekday ? format : L"dddd, " + format, day);
 }
 }  // namespace
 
@@ -72,6 +87,13 @@ void TCalendar::SetDateElement(TDateElement element, int value) {
   date_ = rtl::EncodeDate(year, month, day);
   UpdateAccessibleName();
   Invalidate();
+  if (Handle()) {
+    // Another month is another list of days.
+    if (element != TDateElement::Day) RaiseAccessibleEvent(Handle(), EVENT_OBJECT_REORDER);
+    RaiseAccessibleEvent(Handle(), EVENT_OBJECT_SELECTION, day);
+    if (GetFocus() == Handle()) RaiseAccessibleEvent(Handle(), EVENT_OBJECT_FOCUS, day);
+    RaiseAccessibleEvent(Handle(), EVENT_OBJECT_VALUECHANGE);
+  }
   FireEvent(OnChange, this);
 }
 
@@ -130,8 +152,89 @@ void TCalendar::MoveSelection(int columnStep, int rowStep) {
   SelectCell(column + columnStep, row + rowStep);
 }
 
+void TCalendar::ChooseDay(int day) {
+  if (GetFocus() != Handle()) ::SetFocus(Handle());
+  SetDay(day);
+}
+
+int TCalendar::AccChildCount() const { return rtl::DaysInMonth(Year(), Month()); }
+
+long TCalendar::AccRole(int child) const { return child ? ROLE_SYSTEM_LISTITEM : ROLE_SYSTEM_LIST; }
+
+std::wstring TCalendar::AccName(int child) const {
+  if (!child) return kAccessibleName;
+  return SpokenDay(rtl::EncodeDate(Year(), Month(), child));
+}
+
+std::wstring TCalendar::AccValue(int child) const {
+  if (child) return std::wstring();
+  return rtl::FormatPicture(rtl::FormatSettings().LongDateFormat, date_);
+}
+
+long TCalendar::AccState(int child) const {
+  const bool focused = Handle() && GetFocus() == Handle();
+  long state = STATE_SYSTEM_FOCUSABLE | (focused ? STATE_SYSTEM_FOCUSED : 0);
+  if (!child) return state;
+  state = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+  if (child == Day()) state |= STATE_SYSTEM_SELECTED | (focused ? STATE_SYSTEM_FOCUSED : 0);
+  return state;
+}
+
+RECT TCalendar::AccRect(int child) const {
+  int column = 0, row = 0;
+  if (child && CellOfDay(child, column, row)) return CellRect(column, row);
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  return client;
+}
+
+std::wstring TCalendar::AccDefaultAction(int child) const {
+  return child ? kChooseAction : std::wstring();
+}
+
+bool TCalendar::AccDoDefaultAction(int child) {
+  if (!child) return false;
+  ChooseDay(child);
+  return true;
+}
+
+int TCalendar::AccNavigate(long direction, int from) const {
+  int column = 0, row = 0;
+  if (!CellOfDay(from, column, row)) return 0;
+  switch (direction) {
+    // Across the grid as it is drawn, as the arrow keys move: no wrap into the next row.
+    case NAVDIR_LEFT: return DayAtCell(column - 1, row);
+    case NAVDIR_RIGHT: return DayAtCell(column + 1, row);
+    case NAVDIR_UP: return DayAtCell(column, row - 1);
+    case NAVDIR_DOWN: return DayAtCell(column, row + 1);
+    // In the order of the days.
+    case NAVDIR_PREVIOUS: return from > 1 ? from - 1 : 0;
+    case NAVDIR_NEXT: return from < AccChildCount() ? from + 1 : 0;
+    default: return 0;
+  }
+}
+
+int TCalendar::AccChildAt(POINT p) const {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  return DayAtCell(IntervalAt(p.x, kColumns, client.right), IntervalAt(p.y, kRows, client.bottom));
+}
+
+bool TCalendar::AccSelect(long flags, int child) {
+  // One chosen day, which has the focus: the focus alone goes only to it.
+  const long known = SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION;
+  if (!child || flags == 0 || (flags & ~known) != 0) return false;
+  if (!(flags & SELFLAG_TAKESELECTION) && child != Day()) return false;
+  if (flags & SELFLAG_TAKESELECTION) {
+    ChooseDay(child);
+  } else if (GetFocus() != Handle()) {
+    ::SetFocus(Handle());
+  }
+  return true;
+}
+
 void TCalendar::UpdateAccessibleName() {
-  // Screen readers name the control by its window text.
+  // The window text says the chosen date too, for tools that read window texts.
   SetCaption(rtl::FormatPicture(rtl::FormatSettings().LongDateFormat, date_));
 }
 
@@ -251,6 +354,7 @@ void TCalendar::DrawThemedBorder() {
 LRESULT TCalendar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (HandlePaintMessage(Handle(), msg, wp, [this](HDC dc) { Draw(dc); }, result)) return result;
+  if (accessible_.HandleMessage(Handle(), msg, wp, lp, result)) return result;
   switch (msg) {
     case WM_NCPAINT:
       result = DefaultProc(msg, wp, lp);
@@ -263,6 +367,10 @@ LRESULT TCalendar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       Invalidate();
       return 0;
     case WM_SETFOCUS:
+      // A screen reader says the chosen day on the way in.
+      RaiseAccessibleEvent(Handle(), EVENT_OBJECT_FOCUS, Day());
+      Invalidate();
+      return 0;
     case WM_KILLFOCUS:
     case WM_ENABLE:
     case WM_SYSCOLORCHANGE:
@@ -274,12 +382,12 @@ LRESULT TCalendar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN: {
-      if (GetFocus() != Handle()) ::SetFocus(Handle());
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      const int column = IntervalAt(GET_X_LPARAM(lp), kColumns, client.right);
-      const int row = IntervalAt(GET_Y_LPARAM(lp), kRows, client.bottom);
-      if (column >= 0 && row >= 0) SelectCell(column, row);
+      const int day = AccChildAt(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      if (day) {
+        ChooseDay(day);
+      } else if (GetFocus() != Handle()) {
+        ::SetFocus(Handle());
+      }
       return 0;
     }
     case WM_KEYDOWN:

@@ -1,16 +1,18 @@
 // The month grid: one month of 7 columns by 7 rows, the weekday names on top and the
 // days below, the 1st under its weekday. It has no navigation of its own: the program
-// steps the month by writing Year, Month and Day.
+// steps the month by writing Year, Month and Day. A screen reader reads it as a list of
+// the shown month's days, the chosen one selected.
 #pragma once
 
 #include <string>
 
 #include "lib/rtl/DateTime.h"
+#include "lib/vcl/Accessible.h"
 #include "lib/vcl/Controls.h"
 
 namespace vcl {
 
-class TCalendar : public TControl {
+class TCalendar : public TControl, private TAccessibleParts {
  public:
   static constexpr int kColumns = 7;
   static constexpr int kRows = 7;  // the weekday names, then up to six weeks
@@ -62,14 +64,32 @@ class TCalendar : public TControl {
   // Grid index (row - 1) * 7 + column of the 1st of the shown month.
   int FirstDayIndex() const;
   void SelectCell(int column, int row);
+  // What a click on the day's cell does: the focus, then the day.
+  void ChooseDay(int day);
   void MoveSelection(int columnStep, int rowStep);
   void UpdateAccessibleName();
   void Invalidate();
   void Draw(HDC dc);
   void DrawThemedBorder();
 
+  // The screen reader's view: child n is day n of the shown month.
+  int AccChildCount() const override;
+  long AccRole(int child) const override;
+  std::wstring AccName(int child) const override;
+  std::wstring AccValue(int child) const override;
+  long AccState(int child) const override;
+  RECT AccRect(int child) const override;
+  std::wstring AccDefaultAction(int child) const override;
+  bool AccDoDefaultAction(int child) override;
+  int AccNavigate(long direction, int from) const override;
+  int AccChildAt(POINT client) const override;
+  bool AccSelect(long flags, int child) override;
+  int AccSelectedChild() const override { return Day(); }
+
   rtl::TDateTime date_ = 0;
   int startOfWeek_ = 0;
+  // Last: it goes first, before anything it reads.
+  TAccessibleServer accessible_{*this};
 };
 
 }  // namespace vcl

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 #include <utility>
 
 namespace vcl {
@@ -99,6 +100,22 @@ Fn LoadedFunction(const wchar_t* module, const char* name) {
   HMODULE handle = ::GetModuleHandleW(module);
   FARPROC proc = handle ? ::GetProcAddress(handle, name) : nullptr;
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
+// A DLL of Windows' own, loaded from the system folder only: never a bare name that the
+// search path would resolve (a planted copy beside the program). Empty when it fails.
+inline UniqueModule LoadSystemLibrary(const wchar_t* name) {
+  UniqueModule module(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  // Windows Vista and 7 know the flag only with update KB2533623 and refuse it otherwise:
+  // then the full path into the system folder.
+  if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return module;
+    const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+    module.reset(::LoadLibraryExW(path.c_str(), nullptr, 0));
+  }
+  return module;
 }
 
 // The client-area DC of a window (of the screen for null), released at scope end.

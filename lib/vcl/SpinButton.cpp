@@ -278,19 +278,86 @@ void TSpinButton::CancelPress() {
 void TSpinButton::Fire(THalf half) {
   const TNotifyEvent handler = half == THalf::Up ? OnUpClick : OnDownClick;
   if (!handler) return;
-  ScopedFlag firing(firing_);
-  FireEvent(
-      [this, &handler](TObject* sender) {
-        try {
-          handler(sender);
-        } catch (...) {
-          // Repeats off before the error is reported: the error box runs a message loop
-          // in which the timer would otherwise fire the failing handler again and again.
-          CancelPress();
-          throw;
-        }
-      },
-      this);
+  const std::wstring before = AccValue(0);
+  {
+    ScopedFlag firing(firing_);
+    FireEvent(
+        [this, &handler](TObject* sender) {
+          try {
+            handler(sender);
+          } catch (...) {
+            // Repeats off before the error is reported: the error box runs a message loop
+            // in which the timer would otherwise fire the failing handler again and again.
+            CancelPress();
+            throw;
+          }
+        },
+        this);
+  }
+  // A step that the form refused changed nothing to announce.
+  if (!AccessibleValue || AccValue(0) != before) {
+    RaiseAccessibleEvent(Handle(), EVENT_OBJECT_VALUECHANGE);
+  }
+}
+
+namespace {
+const wchar_t kPressAction[] = L"Нажать";
+}  // namespace
+
+long TSpinButton::AccRole(int child) const {
+  return child ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_SPINBUTTON;
+}
+
+std::wstring TSpinButton::AccName(int child) const {
+  switch (child) {
+    case 1: return L"Больше";
+    case 2: return L"Меньше";
+    default: return accessibleName_;
+  }
+}
+
+std::wstring TSpinButton::AccValue(int child) const {
+  return !child && AccessibleValue ? AccessibleValue() : std::wstring();
+}
+
+long TSpinButton::AccState(int child) const {
+  const THalf half = child == 1 ? THalf::Up : THalf::Down;
+  return child && PressedHalf() == half ? STATE_SYSTEM_PRESSED : 0;
+}
+
+RECT TSpinButton::AccRect(int child) const {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  // The halves as HalfAt tells them apart: the row they share belongs to the lower one.
+  const LONG split = std::max<LONG>(0, client.bottom / 2 - 1);
+  if (child == 1) client.bottom = split;
+  if (child == 2) client.top = split;
+  return client;
+}
+
+std::wstring TSpinButton::AccDefaultAction(int child) const {
+  return child ? kPressAction : std::wstring();
+}
+
+bool TSpinButton::AccDoDefaultAction(int child) {
+  // Not from inside a step whose handler waits in a message loop: one step at a time.
+  if (!child || firing_) return false;
+  Fire(child == 1 ? THalf::Up : THalf::Down);
+  return true;
+}
+
+int TSpinButton::AccNavigate(long direction, int from) const {
+  if (from == 1 && (direction == NAVDIR_DOWN || direction == NAVDIR_NEXT)) return 2;
+  if (from == 2 && (direction == NAVDIR_UP || direction == NAVDIR_PREVIOUS)) return 1;
+  return 0;
+}
+
+int TSpinButton::AccChildAt(POINT client) const {
+  switch (HalfAt(client)) {
+    case THalf::Up: return 1;
+    case THalf::Down: return 2;
+    default: return 0;
+  }
 }
 
 void TSpinButton::Invalidate() {
@@ -346,6 +413,7 @@ void TSpinButton::Draw(HDC dc) {
 LRESULT TSpinButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (HandlePaintMessage(Handle(), msg, wp, [this](HDC dc) { Draw(dc); }, result)) return result;
+  if (accessible_.HandleMessage(Handle(), msg, wp, lp, result)) return result;
   const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   switch (msg) {
     case WM_THEMECHANGED:

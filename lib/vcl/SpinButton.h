@@ -1,17 +1,20 @@
 // The spin button: an upper and a lower button in one control, each with a small
 // glyph. A click fires OnUpClick or OnDownClick; holding the left mouse button repeats
-// the event. It never takes the keyboard focus.
+// the event. It never takes the keyboard focus: a screen reader works it through the
+// default actions of its two halves.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "lib/vcl/Accessible.h"
 #include "lib/vcl/Controls.h"
 
 namespace vcl {
 
-class TSpinButton : public TControl {
+class TSpinButton : public TControl, private TAccessibleParts {
  public:
   enum class THalf { None, Up, Down };
 
@@ -48,6 +51,12 @@ class TSpinButton : public TControl {
   TNotifyEvent OnUpClick;
   TNotifyEvent OnDownClick;
 
+  // What a screen reader calls the control, and the value it steps (asked at each read;
+  // none without it). The form that gives the clicks their meaning sets both.
+  const std::wstring& AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(const std::wstring& name) { accessibleName_ = name; }
+  std::function<std::wstring()> AccessibleValue;
+
  protected:
   HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -75,12 +84,25 @@ class TSpinButton : public TControl {
   void Repeat();
   // Ends a press without an event: timer off, mouse capture released.
   void CancelPress();
+  // One step: the half's event, then the value change told to screen readers.
   void Fire(THalf half);
   void Invalidate();
   // The colours or the theme changed: the glyphs are made again in the new colour.
   void ColorsChanged();
   void Draw(HDC dc);
   void DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, TGlyph& glyph);
+
+  // The screen reader's view: child 1 is the upper half, 2 the lower one.
+  int AccChildCount() const override { return 2; }
+  long AccRole(int child) const override;
+  std::wstring AccName(int child) const override;
+  std::wstring AccValue(int child) const override;
+  long AccState(int child) const override;
+  RECT AccRect(int child) const override;
+  std::wstring AccDefaultAction(int child) const override;
+  bool AccDoDefaultAction(int child) override;
+  int AccNavigate(long direction, int from) const override;
+  int AccChildAt(POINT client) const override;
 
   TGlyph upGlyph_;
   TGlyph downGlyph_;
@@ -90,6 +112,9 @@ class TSpinButton : public TControl {
   bool firing_ = false;
   THalf hot_ = THalf::None;  // under the pointer, for the themed hover look
   bool trackingLeave_ = false;
+  std::wstring accessibleName_;
+  // Last: it goes first, before anything it reads.
+  TAccessibleServer accessible_{*this};
 };
 
 }  // namespace vcl

@@ -11,6 +11,7 @@
 #include "support/FakeClock.h"
 #include "support/HostWindow.h"
 #include "support/ScopedFormatSettings.h"
+#include "tools/driver/AccessibleReader.h"
 
 using vcl::TCalendar;
 
@@ -315,8 +316,8 @@ TEST_F(CalendarFixture, ClickingSelectsDayCellsOnly) {
   EXPECT_EQ(DateOf(calendar), (Ymd{2025, 9, 20}));
   EXPECT_EQ(seen_.size(), 1u);
   EXPECT_EQ(GetFocus(), calendar.Handle());  // a click takes the focus, like any grid
-  // Its accessible name: the long date of the locale ("20 сентября 2025 г." or with
-  // the weekday in front, as the locale's format has it).
+  // Its window text: the long date of the locale ("20 сентября 2025 г." or with the
+  // weekday in front, as the locale's format has it).
   EXPECT_EQ(WindowText(),
             rtl::FormatPicture(rtl::FormatSettings().LongDateFormat, rtl::EncodeDate(2025, 9, 20)));
   EXPECT_NE(WindowText().find(L"20 сентября 2025"), std::wstring::npos);
@@ -419,3 +420,133 @@ TEST_F(CalendarFixture, PaintingReleasesEverythingItMakes) {
 }
 
 }  // namespace
+
+// --- What a screen reader reads ----------------------------------------------------------
+
+// September 2025, Monday first, the 15th chosen: a list of its 30 days.
+TEST_F(CalendarFixture, ReadsAsAListOfTheShownMonthsDays) {
+  TCalendar& calendar = Make({2025, 9, 15}, 1, true);
+  AccessibleReader reader(calendar.Handle());
+  ASSERT_EQ(reader.Status(), S_OK);
+  ASSERT_EQ(reader.ChildCount(), 30);
+
+  const AccessibleItem self = reader.Item(0);
+  EXPECT_EQ(self.result, S_OK);
+  EXPECT_EQ(self.role, ROLE_SYSTEM_LIST);
+  EXPECT_EQ(self.name, L"Выберите дату");
+  // The long date of the regional settings, as the window text has it too.
+  EXPECT_EQ(self.value, WindowText());
+  EXPECT_NE(self.value.find(L"15 сентября 2025"), std::wstring::npos) << "value";
+
+  // Each day by its weekday and its full date.
+  struct DayRow {
+    int day;
+    const wchar_t* weekday;
+    const wchar_t* date;
+    long state;
+  };
+  const long item = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+  const DayRow rows[] = {
+      {1, L"понедельник", L" 1 сентября 2025", item},
+      {15, L"понедельник", L" 15 сентября 2025", item | STATE_SYSTEM_SELECTED},
+      {30, L"вторник", L" 30 сентября 2025", item},
+  };
+  for (const DayRow& row : rows) {
+    const AccessibleItem day = reader.Item(row.day);
+    EXPECT_EQ(day.role, ROLE_SYSTEM_LISTITEM) << row.day;
+    EXPECT_EQ(day.name.rfind(row.weekday, 0), 0u) << row.day;
+    EXPECT_NE(day.name.find(row.date), std::wstring::npos) << row.day;
+    EXPECT_EQ(day.value, L"") << row.day;
+    EXPECT_EQ(day.defaultAction, L"Выбрать") << row.day;
+    EXPECT_EQ(day.state, row.state) << row.day;
+    // Where the day is drawn, and the point in its middle leads back to it.
+    int column = 0, row_ = 0;
+    ASSERT_TRUE(calendar.CellOfDay(row.day, column, row_));
+    RECT cell = calendar.CellRect(column, row_);
+    MapWindowPoints(calendar.Handle(), nullptr, reinterpret_cast<POINT*>(&cell), 2);
+    EXPECT_TRUE(EqualRect(&day.location, &cell)) << row.day;
+    EXPECT_EQ(reader.HitTest({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}), row.day);
+  }
+  EXPECT_EQ(reader.Item(31).result, E_INVALIDARG);
+
+  // The weekday row and the empty cell after the 30th are the list itself; outside, nothing.
+  RECT weekday = calendar.CellRect(3, 0);
+  MapWindowPoints(calendar.Handle(), nullptr, reinterpret_cast<POINT*>(&weekday), 2);
+  EXPECT_EQ(reader.HitTest({weekday.left + 2, weekday.top + 2}), 0);
+  EXPECT_EQ(reader.HitTest({self.location.right + 5, self.location.top}), -1);
+
+  // With the focus, the chosen day has it too; another month is another list.
+  calendar.SetFocus();
+  EXPECT_EQ(reader.Item(15).state, item | STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED);
+  EXPECT_EQ(reader.Item(0).state, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED);
+  calendar.SetMonth(2);
+  EXPECT_EQ(reader.ChildCount(), 28);
+  EXPECT_NE(reader.Item(0).value.find(L"15 февраля 2025"), std::wstring::npos);
+}
+
+struct NavigateCase {
+  const char* name;
+  int from;  // 0: the list itself
+  long direction;
+  long to;  // 0: none; -1: refused
+};
+
+class CalendarNavigation : public CalendarFixture,
+                           public ::testing::WithParamInterface<NavigateCase> {};
+
+// September 2025, Monday first: the 1st in the top-left day cell, the 30th in the second
+// column of the fifth week. Across the grid as the arrow keys move; next and previous in
+// the order of the days.
+TEST_P(CalendarNavigation, FollowsTheGrid) {
+  const NavigateCase& c = GetParam();
+  TCalendar& calendar = Make({2025, 9, 15}, 1, true);
+  AccessibleReader reader(calendar.Handle());
+  EXPECT_EQ(reader.Navigate(c.direction, c.from), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    September2025, CalendarNavigation,
+    ::testing::Values(NavigateCase{"FirstChild", 0, NAVDIR_FIRSTCHILD, 1},
+                      NavigateCase{"LastChild", 0, NAVDIR_LASTCHILD, 30},
+                      NavigateCase{"FirstChildOfADayRefused", 3, NAVDIR_FIRSTCHILD, -1},
+                      NavigateCase{"RightFromFirst", 1, NAVDIR_RIGHT, 2},
+                      NavigateCase{"DownFromFirst", 1, NAVDIR_DOWN, 8},
+                      NavigateCase{"UpFromTwelfth", 12, NAVDIR_UP, 5},
+                      NavigateCase{"LeftFromFirst", 1, NAVDIR_LEFT, 0},
+                      NavigateCase{"UpIntoWeekdayRow", 5, NAVDIR_UP, 0},
+                      NavigateCase{"DownOntoEmptyCell", 24, NAVDIR_DOWN, 0},
+                      NavigateCase{"RightPastSunday", 7, NAVDIR_RIGHT, 0},
+                      NavigateCase{"NextPastSunday", 7, NAVDIR_NEXT, 8},
+                      NavigateCase{"PreviousBeforeMonday", 8, NAVDIR_PREVIOUS, 7},
+                      NavigateCase{"NextFromLast", 30, NAVDIR_NEXT, 0},
+                      NavigateCase{"BadDirection", 3, 42, -1}),
+    [](const ::testing::TestParamInfo<NavigateCase>& info) { return info.param.name; });
+
+TEST_F(CalendarFixture, DefaultActionAndSelectChooseADayAsAClickDoes) {
+  TCalendar& calendar = Make({2025, 9, 15}, 1, true);
+  AccessibleReader reader(calendar.Handle());
+  SetFocus(host_->Handle());
+
+  EXPECT_EQ(reader.DoDefaultAction(20), S_OK);
+  EXPECT_EQ(DateOf(calendar), (Ymd{2025, 9, 20}));
+  EXPECT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(GetFocus(), calendar.Handle());
+
+  SetFocus(host_->Handle());
+  EXPECT_EQ(reader.Select(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, 3), S_OK);
+  EXPECT_EQ(DateOf(calendar), (Ymd{2025, 9, 3}));
+  EXPECT_EQ(GetFocus(), calendar.Handle());
+
+  // One chosen day: no adding, extending or removing; the list itself chooses nothing.
+  EXPECT_EQ(reader.Select(SELFLAG_ADDSELECTION, 4), E_INVALIDARG);
+  EXPECT_EQ(reader.Select(SELFLAG_TAKEFOCUS, 4), E_INVALIDARG);
+  EXPECT_EQ(reader.DoDefaultAction(0), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(DateOf(calendar), (Ymd{2025, 9, 3}));
+  EXPECT_EQ(seen_.size(), 2u);
+
+  // A disabled calendar takes no click, and no default action either.
+  EnableWindow(calendar.Handle(), FALSE);
+  EXPECT_EQ(reader.DoDefaultAction(9), E_ACCESSDENIED);
+  EXPECT_EQ(reader.Item(9).state & STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_UNAVAILABLE);
+  EXPECT_EQ(calendar.Day(), 3);
+}

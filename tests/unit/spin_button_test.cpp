@@ -14,6 +14,7 @@
 #include "lib/vcl/SpinGlyphs.h"
 #include "support/HostWindow.h"
 #include "support/ScopedOverride.h"
+#include "tools/driver/AccessibleReader.h"
 
 using vcl::TSpinButton;
 using Half = TSpinButton::THalf;
@@ -320,6 +321,119 @@ TEST_F(SpinFixture, NeverTakesTheFocus) {
   SetFocus(other.Handle());
   EXPECT_EQ(GetFocus(), edit);
   DestroyWindow(edit);
+}
+
+// --- What a screen reader reads ----------------------------------------------------------
+
+// A spin button named and valued by its form; its halves as two push buttons.
+TEST_F(SpinFixture, ReadsAsASpinButtonWithTwoPushButtons) {
+  spin_->SetAccessibleName(L"Часы");
+  int value = 7;
+  spin_->AccessibleValue = [&] { return std::to_wstring(value); };
+  AccessibleReader reader(spin_->Handle());
+  ASSERT_EQ(reader.Status(), S_OK);
+  ASSERT_EQ(reader.ChildCount(), 2);
+
+  struct Row {
+    int child;
+    long role;
+    const wchar_t* name;
+    const wchar_t* value;
+    const wchar_t* action;
+    POINT inside;  // a client point of the part
+  };
+  const Row rows[] = {
+      {0, ROLE_SYSTEM_SPINBUTTON, L"Часы", L"7", L"", {12, 30}},
+      {1, ROLE_SYSTEM_PUSHBUTTON, L"Больше", L"", L"Нажать", kUpper},
+      {2, ROLE_SYSTEM_PUSHBUTTON, L"Меньше", L"", L"Нажать", kLower},
+  };
+  RECT client{};
+  GetClientRect(spin_->Handle(), &client);
+  MapWindowPoints(spin_->Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  for (const Row& row : rows) {
+    const AccessibleItem item = reader.Item(row.child);
+    EXPECT_EQ(item.result, S_OK) << row.child;
+    EXPECT_EQ(item.role, row.role) << row.child;
+    EXPECT_EQ(item.name, row.name) << row.child;
+    EXPECT_EQ(item.value, row.value) << row.child;
+    EXPECT_EQ(item.defaultAction, row.action) << row.child;
+    EXPECT_EQ(item.state & STATE_SYSTEM_FOCUSABLE, 0) << "never takes the focus";
+    RECT inside{};
+    EXPECT_TRUE(IntersectRect(&inside, &item.location, &client) && EqualRect(&inside, &item.location))
+        << row.child;
+    if (row.child == 0) continue;
+    // The point leads to the part, and the part is the half that a click there presses.
+    POINT screen = row.inside;
+    ClientToScreen(spin_->Handle(), &screen);
+    EXPECT_EQ(reader.HitTest(screen), row.child);
+    EXPECT_TRUE(PtInRect(&item.location, screen)) << row.child;
+  }
+  // The halves share the control between them, the upper above the lower.
+  const RECT up = reader.Item(1).location, down = reader.Item(2).location;
+  EXPECT_EQ(up.top, client.top);
+  EXPECT_EQ(up.bottom, down.top);
+  EXPECT_EQ(down.bottom, client.bottom);
+  EXPECT_EQ(reader.Navigate(NAVDIR_DOWN, 1), 2);
+  EXPECT_EQ(reader.Navigate(NAVDIR_UP, 2), 1);
+  EXPECT_EQ(reader.Navigate(NAVDIR_DOWN, 2), 0);
+  EXPECT_EQ(reader.Navigate(NAVDIR_LASTCHILD, 0), 2);
+}
+
+TEST_F(SpinFixture, EachDefaultActionIsOneStepAndLeavesTheFocus) {
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 60, 20, 80, 20,
+                              host_.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(edit);
+  SetFocus(edit);
+  AccessibleReader reader(spin_->Handle());
+  EXPECT_EQ(reader.DoDefaultAction(1), S_OK);
+  EXPECT_EQ(reader.DoDefaultAction(2), S_OK);
+  EXPECT_EQ(reader.DoDefaultAction(2), S_OK);
+  EXPECT_EQ(reader.DoDefaultAction(0), DISP_E_MEMBERNOTFOUND);
+  PumpMessages(600);  // no repeat follows
+  EXPECT_EQ(Count(Half::Up), 1);
+  EXPECT_EQ(Count(Half::Down), 2);
+  EXPECT_EQ(GetFocus(), edit);
+
+  // Hidden or disabled, or in a window disabled by a modal box, it takes no click and no
+  // default action.
+  EnableWindow(host_.Handle(), FALSE);
+  EXPECT_EQ(reader.DoDefaultAction(1), E_ACCESSDENIED);
+  EnableWindow(host_.Handle(), TRUE);
+  ShowWindow(spin_->Handle(), SW_HIDE);
+  EXPECT_EQ(reader.DoDefaultAction(1), E_ACCESSDENIED);
+  EXPECT_EQ(reader.Item(1).state & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE);
+  ShowWindow(spin_->Handle(), SW_SHOWNA);
+  EnableWindow(spin_->Handle(), FALSE);
+  EXPECT_EQ(reader.DoDefaultAction(1), E_ACCESSDENIED);
+  EXPECT_EQ(Count(Half::Up), 1);
+  DestroyWindow(edit);
+}
+
+// Each step that changed the value is told to screen readers, however it came: a click,
+// each repeat while held; a step that the form refused tells nothing.
+TEST_F(SpinFixture, EveryStepThatChangesTheValueIsAnnounced) {
+  WinEventRecorder recorder(GetCurrentProcessId(), EVENT_OBJECT_VALUECHANGE,
+                            EVENT_OBJECT_VALUECHANGE);
+  ASSERT_TRUE(recorder.Hooked());
+  int value = 0;
+  spin_->AccessibleValue = [&] { return std::to_wstring(value); };
+  spin_->OnUpClick = [&](vcl::TObject*) {
+    ++value;
+    Log(Half::Up);
+  };
+  spin_->OnDownClick = [&](vcl::TObject*) { Log(Half::Down); };  // refused: no change
+
+  Press(kUpper);
+  EXPECT_TRUE(PumpUntil([&] { return events_.size() >= 3; }, 3000)) << "repeats while held";
+  Release(kUpper);
+  Press(kLower);
+  Release(kLower);
+  const auto seen = recorder.Take(spin_->Handle(), 200);
+  EXPECT_EQ(static_cast<int>(seen.size()), value) << "one per step up, none for the refused one";
+  EXPECT_EQ(Count(Half::Down), 1);
+  for (const auto& e : seen) EXPECT_EQ(e.child, CHILDID_SELF);
+  Post(WM_MOUSEMOVE, {200, 13});  // the pointer off, so the next test starts unhovered
+  PumpMessages(100);
 }
 
 // --- Glyphs and drawing -----------------------------------------------------------------
