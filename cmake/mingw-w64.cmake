@@ -1,9 +1,11 @@
 # The MinGW-w64 cross toolchain for TISH_MINGW_ARCH (i686 or x86_64), shared by the two
-# toolchain files (posix thread model: GoogleTest needs std::mutex).
+# toolchain files. The win32 thread model: nothing here starts a thread, and the posix
+# model would link the whole winpthreads library into the program for the unwinder's
+# once-flags (GoogleTest is built without its thread-safety parts, see CMakeLists.txt).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${TISH_MINGW_ARCH})
-set(CMAKE_C_COMPILER ${TISH_MINGW_ARCH}-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TISH_MINGW_ARCH}-w64-mingw32-g++-posix)
+set(CMAKE_C_COMPILER ${TISH_MINGW_ARCH}-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER ${TISH_MINGW_ARCH}-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER ${TISH_MINGW_ARCH}-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${TISH_MINGW_ARCH}-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
