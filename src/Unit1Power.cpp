@@ -72,21 +72,6 @@ bool EnableShutdownPrivilege() {
 
 }  // namespace
 
-vcl::UniqueModule LoadSystemLibrary(const wchar_t* name) {
-  vcl::UniqueModule module(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  // Windows Vista and 7 know the flag only with update KB2533623 and refuse it otherwise:
-  // then the full path into the system folder, never a bare name that the search path
-  // would resolve.
-  if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
-    wchar_t folder[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return module;
-    const std::wstring path = std::wstring(folder, length) + L"\\" + name;
-    module.reset(::LoadLibraryExW(path.c_str(), nullptr, 0));
-  }
-  return module;
-}
-
 PowerApi SystemPowerApi() {
   PowerApi api;
   api.getVersionExA = [](OSVERSIONINFOA* info) { return ::GetVersionExA(info); };

@@ -38,9 +38,7 @@ struct PowerApi {
   std::function<EXECUTION_STATE(EXECUTION_STATE flags)> setThreadExecutionState;
 };
 
-// A DLL from the system folder only: one planted next to the program or in the current
-// folder must never be loaded. Null when it cannot be had.
-vcl::UniqueModule LoadSystemLibrary(const wchar_t* name);
+using vcl::LoadSystemLibrary;
 
 // The table in force. Tests assign their own functions and restore it afterwards.
 PowerApi& PowerSeam();

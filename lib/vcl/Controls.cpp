@@ -31,20 +31,41 @@ int SystemDpi() {
 
 int ScreenDpi() { return g_dpiOverride > 0 ? g_dpiOverride : SystemDpi(); }
 
+DpiQueries& DpiQuerySeam() {
+  // Looked up: Windows before 10 1607 has no GetDpiForWindow, before 8.1 no per-monitor
+  // density at all. shcore, which the program does not load otherwise, only where it is
+  // needed, from the system folder, and kept for the process.
+  static DpiQueries queries = [] {
+    using ForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    DpiQueries found{LoadedFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow"),
+                     nullptr};
+    if (!found.forWindow) {
+      static const UniqueModule shcore = LoadSystemLibrary(L"shcore.dll");
+      FARPROC proc = shcore ? GetProcAddress(shcore.get(), "GetDpiForMonitor") : nullptr;
+      found.forMonitor = reinterpret_cast<ForMonitorFn>(reinterpret_cast<void (*)()>(proc));
+    }
+    return found;
+  }();
+  return queries;
+}
+
 int WindowDpi(HWND hwnd) {
   if (g_dpiOverride > 0) return g_dpiOverride;
-  // Looked up: Windows before 10 has no per-monitor density to tell.
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow =
-      LoadedFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
-  const UINT dpi = hwnd && getDpiForWindow ? getDpiForWindow(hwnd) : 0;
+  if (!hwnd) return SystemDpi();
+  const DpiQueries& ask = DpiQuerySeam();
+  UINT dpi = ask.forWindow ? ask.forWindow(hwnd) : 0;
+  if (dpi == 0 && ask.forMonitor) {
+    UINT dpiX = 0;
+    HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+    if (FAILED(ask.forMonitor(monitor, 0 /* MDT_EFFECTIVE_DPI */, &dpiX, &dpi))) dpi = 0;
+  }
   return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }
 
-void SetDpiOverride(int dpi) { g_dpiOverride = dpi; }
+int& DpiOverride() { return g_dpiOverride; }
 
 InputTimingSeam SystemInputTiming() {
-  return {[] { return static_cast<std::uint64_t>(GetTickCount64()); },
+  return {[] { return static_cast<std::uint32_t>(GetMessageTime()); },
           [] { return static_cast<unsigned>(GetDoubleClickTime()); },
           [] { return SIZE{GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}; }};
 }
