@@ -182,9 +182,13 @@ void TForm::MakeClientExact() {
 void TForm::ChangeDpi(int dpi, const RECT& suggested) {
   if (dpi <= 0) return;
   dpi_ = dpi;
-  PlaceAtDpi(POINT{suggested.left, suggested.top});
-  // Containers before what they hold (the description lists them first); the tray icon
-  // takes the small-icon size of the new density.
+  // Where Windows suggests, even across monitors or partly off the screen: under the
+  // pointer while the window is dragged, where the user parked it when only the scale
+  // changed. The work-area rule is the first placement's only.
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  MakeClientExact();
+  // Containers before what they hold (the description lists them first).
   for (TComponent* c : Components()) c->DpiChanged();
   // Every window has its font at the new density now; the old ones can go.
   fonts_.KeepOnly(dpi);
@@ -391,6 +395,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           return 0;
         }
       }
+      break;
+    case WM_ENDSESSION:
+      if (wp) SessionEnding();
       break;
     case WM_CLOSE:
       if (TApplicationHost* host = HostOfMainForm()) {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "tools/driver/ControlIds.h"
+#include "tests/support/Geometry.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {
@@ -83,20 +84,6 @@ const Box kLabels[] = {
     {ids::lbl_hour, "lbl_hour", 24, 216, 0, 55},
     {ids::lbl_minut, "lbl_minut", 112, 216, 0, 55},
 };
-
-int At(int design, int dpi) { return MulDiv(design, dpi, 96); }
-
-RECT InParent(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-std::string Text(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
-         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
-}
 
 class DensityFromOutside : public testing::Test {
  protected:

@@ -19,6 +19,8 @@
 #include "lib/vcl/Controls.h"
 #include "tools/driver/ControlIds.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/Geometry.h"
+#include "tests/support/ScopedMonitor.h"
 
 namespace {
 
@@ -96,14 +98,6 @@ vcl::TControl* ByName(TForm1* form, const char* name) {
   return nullptr;
 }
 
-// Where the window really is, in its parent's client coordinates (device pixels).
-RECT WindowInParent(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 // The labels as the form first shows them, with the design captions back where start-up
 // wrote others: the label sizes in the table are those of the design.
 void DesignCaptions(TForm1* form) {
@@ -112,22 +106,12 @@ void DesignCaptions(TForm1* form) {
   form->lbl_Date->SetCaption(L"");
 }
 
-class ScopedDpi {
- public:
-  explicit ScopedDpi(int dpi) { vcl::SetDpiOverride(dpi); }
-  ~ScopedDpi() { vcl::SetDpiOverride(0); }
-  ScopedDpi(const ScopedDpi&) = delete;
-  ScopedDpi& operator=(const ScopedDpi&) = delete;
-};
-
-int At(int designPixels, int dpi) { return MulDiv(designPixels, dpi, 96); }
-
 // The form at a display density: 96 DPI, and 144 where everything is scaled by 1.5.
 class LayoutAtDpi : public testing::TestWithParam<int> {
  protected:
   int Dpi() const { return GetParam(); }
 
-  ScopedDpi density_{GetParam()};
+  ScopedOverride<int> density_{vcl::DpiOverride(), GetParam()};
   FormFixture f_{2025, 6, 23, 21, 30};
 };
 
@@ -174,7 +158,7 @@ TEST_P(LayoutAtDpi, EveryControlAsDescribed) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     HWND hwnd = ByName(form, row.name)->Handle();
-    const RECT r = WindowInParent(hwnd);
+    const RECT r = InParent(hwnd);
     EXPECT_EQ(r.left, At(row.left, dpi));
     EXPECT_EQ(r.top, At(row.top, dpi));
     const int width = r.right - r.left;
@@ -203,8 +187,8 @@ TEST_P(LayoutAtDpi, EveryControlAsDescribed) {
 
   // Right-justified labels keep their right edge, scaled, whatever the text.
   form->lbl_ostvr->SetCaption(L"5400");
-  EXPECT_NEAR(WindowInParent(form->lbl_ostvr->Handle()).right, At(211, dpi), 1);
-  EXPECT_NEAR(WindowInParent(form->lbl_osts->Handle()).right, At(267, dpi), 1);
+  EXPECT_NEAR(InParent(form->lbl_ostvr->Handle()).right, At(211, dpi), 1);
+  EXPECT_NEAR(InParent(form->lbl_osts->Handle()).right, At(267, dpi), 1);
 }
 
 TEST_P(LayoutAtDpi, TheWindowItself) {
@@ -300,7 +284,7 @@ TEST(Layout, LabelsSizeToTheirCaptionAndRightJustifiedOnesKeepTheirRightEdge) {
     SCOPED_TRACE(count);
     f.form->lbl_ostvr->SetCaption(count);
     EXPECT_EQ(f.form->lbl_ostvr->Left() + f.form->lbl_ostvr->Width(), 211);
-    EXPECT_EQ(WindowInParent(f.form->lbl_ostvr->Handle()).right, 211);
+    EXPECT_EQ(InParent(f.form->lbl_ostvr->Handle()).right, 211);
   }
   EXPECT_EQ(f.form->lbl_osts->Left() + f.form->lbl_osts->Width(), 267);
   // A longer number is wider and grows to the left.
@@ -397,16 +381,6 @@ HWND FormTooltip(HWND form) {
   }
   return nullptr;
 }
-
-// A window's rectangle in its parent's client area.
-RECT InParent(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
 // Exactly four controls show a hint, with their texts as they stand. The button takes the
 // mouse and its window is the tool; the three labels let the mouse through to the form
@@ -535,22 +509,40 @@ TEST(Layout, AHintAppearsWhereThePointerRests) {
   }
 }
 
-// ---------------------------------------------------------------- a change of density
-
-// The density and the work area of the monitor, for as long as a form is looked at.
-class ScopedMonitor {
- public:
-  ScopedMonitor(int dpi, const RECT& workArea) : density_(dpi), saved_(vcl::WorkAreaSeam()) {
-    vcl::WorkAreaSeam() = [workArea](const RECT&) { return workArea; };
-  }
-  ~ScopedMonitor() { vcl::WorkAreaSeam() = saved_; }
-  ScopedMonitor(const ScopedMonitor&) = delete;
-  ScopedMonitor& operator=(const ScopedMonitor&) = delete;
-
- private:
-  ScopedDpi density_;
-  vcl::WorkAreaFn saved_;
+// The tooltip outlives the form's window (it has no owner): the font it draws with is
+// still there while it goes.
+struct TooltipEnd {
+  bool destroyed = false;
+  bool fontAlive = false;
 };
+
+LRESULT CALLBACK WatchTooltipEnd(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                 DWORD_PTR ref) {
+  if (msg == WM_DESTROY) {
+    auto* seen = reinterpret_cast<TooltipEnd*>(ref);
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    seen->destroyed = true;
+    seen->fontAlive = font && GetObjectW(font, sizeof(lf), &lf) != 0;
+  } else if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, WatchTooltipEnd, id);
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+TEST(Layout, TheTooltipsFontOutlivesTheTooltip) {
+  TooltipEnd seen;
+  {
+    FormFixture f(2025, 6, 23, 21, 30);
+    HWND tip = FormTooltip(f.form->Handle());
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(SetWindowSubclass(tip, WatchTooltipEnd, 1, reinterpret_cast<DWORD_PTR>(&seen)));
+  }
+  ASSERT_TRUE(seen.destroyed) << "the tooltip outlived its form";
+  EXPECT_TRUE(seen.fontAlive) << "the tooltip's font went before the tooltip";
+}
+
+// ---------------------------------------------------------------- a change of density
 
 // A 1366 x 768 screen with its taskbar at the bottom: at 192 DPI the window opened at the
 // design place of 96 DPI reaches below it.
@@ -578,17 +570,12 @@ Layout LayoutOf(TForm1* form) {
   Layout out;
   for (const Row& row : kRows) {
     HWND hwnd = ByName(form, row.name)->Handle();
-    out.rects[row.id] = WindowInParent(hwnd);
+    out.rects[row.id] = InParent(hwnd);
     if (row.kind != Kind::Spin) out.fontHeights[row.id] = FontHeight(hwnd, &out.faces[row.id]);
   }
   GetClientRect(form->Handle(), &out.client);
   out.tipFontHeight = FontHeight(FormTooltip(form->Handle()));
   return out;
-}
-
-std::string Text(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
-         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
 }
 
 enum class View { SetUp, Countdown };
@@ -619,7 +606,7 @@ void ChangeDensity(HWND form, int dpi) {
 // Created at 96 DPI, then taken to 120, 144, 192 and back to 96: after each change every
 // control has the rectangle and the font that a form created at that density has, the
 // client area is the design's scaled, the hint areas lie over their labels, and the window
-// is inside the work area. In both views.
+// is where Windows suggested, even where that leaves the work area. In both views.
 class DensityChange : public testing::TestWithParam<View> {};
 
 TEST_P(DensityChange, LaysTheFormOutAsIfCreatedAtTheNewDensity) {
@@ -636,6 +623,8 @@ TEST_P(DensityChange, LaysTheFormOutAsIfCreatedAtTheNewDensity) {
   FormFixture f(2025, 6, 23, 21, 30);
   ShowView(f, GetParam());
   HWND form = f.form->Handle();
+  RECT start{};
+  GetWindowRect(form, &start);
   for (int dpi : densities) {
     SCOPED_TRACE(std::to_string(dpi) + " DPI");
     ChangeDensity(form, dpi);
@@ -661,14 +650,13 @@ TEST_P(DensityChange, LaysTheFormOutAsIfCreatedAtTheNewDensity) {
 
     RECT outer{};
     GetWindowRect(form, &outer);
-    EXPECT_TRUE(outer.left >= kWork.left && outer.top >= kWork.top &&
-                outer.right <= kWork.right && outer.bottom <= kWork.bottom)
-        << Text(outer) << " outside " << Text(kWork);
+    EXPECT_EQ(outer.left, start.left) << Text(outer);
+    EXPECT_EQ(outer.top, start.top) << Text(outer);
 
     if (GetParam() == View::SetUp) {
       const std::map<HWND, Tool> tools = TooltipTools(form);
       for (vcl::TLabel* label : {f.form->lbl_hour, f.form->lbl_dvtch, f.form->lbl_minut}) {
-        EXPECT_TRUE(Same(tools.at(label->Handle()).rect, WindowInParent(label->Handle())));
+        EXPECT_TRUE(Same(tools.at(label->Handle()).rect, InParent(label->Handle())));
       }
     }
   }
@@ -678,6 +666,51 @@ INSTANTIATE_TEST_SUITE_P(Views, DensityChange, testing::Values(View::SetUp, View
                          [](const testing::TestParamInfo<View>& info) {
                            return std::string(info.param == View::SetUp ? "SetUp" : "Countdown");
                          });
+
+// The window goes to the rectangle Windows suggests, with the client area made exact, and
+// stays there: over the edge between two monitors (dragged across with the pointer) or
+// partly off the screen (where the user parked it) alike. Only the first placement keeps
+// the window inside a work area.
+TEST(DensityChange, TheWindowGoesWhereWindowsSuggests) {
+  // Two monitors side by side: the work area asked is that of the one the window overlaps
+  // most, as Windows answers.
+  const RECT left{0, 0, 1366, 728}, right{1366, 0, 3286, 1040};
+  ScopedMonitor monitor(96, kWork);
+  vcl::WorkAreaSeam() = [&](const RECT& r) {
+    return std::min(r.right, left.right) - r.left >= r.right - std::max(r.left, right.left) ? left
+                                                                                            : right;
+  };
+  struct Row {
+    const char* name;
+    int dpi;
+    POINT at;  // the suggested top-left corner
+  } rows[] = {
+      {"across the edge of two monitors, mostly on the left", 144, {1000, 200}},
+      {"across the edge, mostly on the right", 120, {1300, 500}},
+      {"partly off the left and the top of the screen", 144, {-120, -40}},
+      {"partly below the screen's bottom", 96, {300, 600}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 6, 23, 21, 30);
+    HWND form = f.form->Handle();
+    SIZE size{};
+    ASSERT_EQ(SendMessageW(form, 0x02E4 /* WM_GETDPISCALEDSIZE */, r.dpi,
+                           reinterpret_cast<LPARAM>(&size)),
+              TRUE);
+    RECT suggested{r.at.x, r.at.y, r.at.x + size.cx, r.at.y + size.cy};
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(r.dpi, r.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    f.Pump();
+    RECT outer{}, client{};
+    GetWindowRect(form, &outer);
+    GetClientRect(form, &client);
+    EXPECT_EQ(outer.left, r.at.x) << Text(outer);
+    EXPECT_EQ(outer.top, r.at.y) << Text(outer);
+    EXPECT_EQ(client.right, At(403, r.dpi));
+    EXPECT_EQ(client.bottom, At(325, r.dpi));
+  }
+}
 
 // A hundred changes between 96 and 144 DPI (a window dragged to and fro between two
 // monitors) leave as many fonts, bitmaps and other handles of the program as one trip
