@@ -5,10 +5,12 @@
 // countdown that runs as before when neither is granted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "lib/vcl/Application.h"
 #include "lib/vcl/Handles.h"
 #include "tests/form/countdown_support.h"
 #include "tests/support/FormFixture.h"
@@ -21,6 +23,7 @@ struct Answers {
   bool create = true;         // false: PowerCreateRequest gives INVALID_HANDLE_VALUE
   bool set = true;            // false: PowerSetRequest gives FALSE
   bool executionState = true; // false: SetThreadExecutionState gives 0
+  bool action = true;         // false: the power action is refused
 };
 
 const Answers kGranted;
@@ -29,6 +32,7 @@ const Answers kCreateFails{true, false};
 const Answers kSetRefused{true, true, false};
 const Answers kNothingGranted{true, false, true, false};
 const Answers kVistaStateRefused{false, true, true, false};
+const Answers kActionRefused{true, true, true, true, false};
 
 // Request handles are numbered in the order they are created: 1, 2, ...
 HANDLE RequestHandle(int number) {
@@ -57,11 +61,15 @@ std::wstring HexOf(DWORD v) {
 }
 
 // Records the calls that keep the computer awake and the action, in one list, in order.
+// Made before the form and gone after it: the form may still release a request as it goes.
 class Recorder {
  public:
-  explicit Recorder(const Answers& answers) : answers_(answers) {
+  explicit Recorder(const Answers& answers) : answers_(answers) {}
+
+  // Puts the recording functions into the power table (after the fixture's own).
+  void Install() {
     PowerApi& api = PowerSeam();
-    if (answers.powerRequests) {
+    if (answers_.powerRequests) {
       api.powerCreateRequest = [this](REASON_CONTEXT* context) {
         log.push_back(L"create v" + std::to_wstring(context->Version) + L" flags " +
                       std::to_wstring(context->Flags) + L" \"" +
@@ -99,7 +107,7 @@ class Recorder {
     };
     api.exitWindowsEx = [this](UINT flags, DWORD) -> BOOL {
       log.push_back(L"ExitWindowsEx " + HexOf(flags));
-      return TRUE;
+      return answers_.action;
     };
     api.setSystemPowerState = [this](BOOL suspend, BOOL) -> BOOL {
       log.push_back(L"SetSystemPowerState " + std::to_wstring(suspend));
@@ -118,7 +126,7 @@ class Recorder {
   int created_ = 0;
 };
 
-enum class Step { Arm, Cancel, Escape, ToZero, Close, SessionEndCancelled, SessionEnd };
+enum class Step { Arm, Cancel, Escape, ToZero, ToTray, Close, SessionEndCancelled, SessionEnd };
 
 // Esc on the control that has the focus, through the message loop.
 void PressEscape(FormFixture& f) {
@@ -168,6 +176,13 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
       // A session end that another program refused leaves the countdown running.
       {"the session ends", kGranted, 1, {S::Arm, S::SessionEndCancelled, S::SessionEnd},
        {Create(kPowerOff), L"set 1 system", L"clear 1 system", L"close 1"}},
+      {"the session ends while the window is in the tray", kGranted, 2,
+       {S::Arm, S::ToTray, S::SessionEnd},
+       {Create(kRestart), L"set 1 system", L"clear 1 system", L"close 1"}},
+      // The user is told of the refusal; the request is gone before the action all the same.
+      {"the power action refused", kActionRefused, 1, {S::Arm, S::ToZero},
+       {Create(kPowerOff), L"set 1 system", L"clear 1 system", L"close 1",
+        L"ExitWindowsEx 0x00000018"}},
       {"Vista: no power requests", kVista, 1, {S::Arm, S::Cancel}, {kStateOn, kStateOff}},
       {"Vista: the count reaches 0", kVista, 3, {S::Arm, S::ToZero},
        {kStateOn, kStateOff, L"SetSystemPowerState 0"}},
@@ -185,8 +200,9 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Two seconds and a bit before 22:00: the count starts at 2.
-    FormFixture f(2025, 6, 23, 21, 59, 58, 250);
     Recorder calls(c.answers);
+    FormFixture f(2025, 6, 23, 21, 59, 58, 250);
+    calls.Install();
     CheckAction(f.form, c.radio);
     Choose(f.form, 2025, 6, 23, 22, 0);
     SetForegroundWindow(f.form->Handle());
@@ -226,6 +242,12 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
           EXPECT_TRUE(f.TerminateRequested());
           EXPECT_FALSE(calls.Held()) << "still held after the action";
           break;
+        case Step::ToTray:
+          vcl::Application()->Minimize();
+          f.Pump();
+          ASSERT_FALSE(IsWindowVisible(f.form->Handle())) << "not in the tray";
+          EXPECT_TRUE(calls.Held()) << "let go when the window went into the tray";
+          break;
         case Step::Close:
           // As the program ends: the close request ends the loop, then the form goes.
           PostMessageW(f.form->Handle(), WM_CLOSE, 0, 0);
@@ -250,7 +272,10 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
       }
     }
 
-    if (f.form) {
+    if (vcl::Application()->IsMinimized()) vcl::Application()->Restore();
+    // The tray keeps its window for the rest of the form's life.
+    const bool tray = std::find(c.steps.begin(), c.steps.end(), Step::ToTray) != c.steps.end();
+    if (f.form && !tray) {
       EXPECT_EQ(vcl::LiveHandleCount(), handlesBefore);
     }
     // Nothing is left for the form to release when it goes.
@@ -258,6 +283,7 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
     f.form = nullptr;
     EXPECT_EQ(calls.log, c.expected);
     EXPECT_EQ(calls.open, 0) << "a request was left open";
-    EXPECT_TRUE(f.boxes.empty()) << "keeping awake is never the user's business";
+    // Keeping awake is never the user's business; a refused action is.
+    EXPECT_EQ(f.boxes.size(), c.answers.action ? 0u : 1u);
   }
 }
