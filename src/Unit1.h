@@ -73,9 +73,8 @@ class TForm1 : public vcl::TForm {
 
   // The colon's hint shows over its place while the colon blinks, drawn or not.
   bool HintAreaLive(const vcl::TControl& control) const override;
-
- protected:
-  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  // The countdown ends with the session, and with it the request.
+  void SessionEnding() override;
 
  private:
   // Held from the arming until the countdown ends in any way: cancel, the action, the
