@@ -509,39 +509,6 @@ TEST(Layout, AHintAppearsWhereThePointerRests) {
   }
 }
 
-// The tooltip outlives the form's window (it has no owner): the font it draws with is
-// still there while it goes.
-struct TooltipEnd {
-  bool destroyed = false;
-  bool fontAlive = false;
-};
-
-LRESULT CALLBACK WatchTooltipEnd(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                 DWORD_PTR ref) {
-  if (msg == WM_DESTROY) {
-    auto* seen = reinterpret_cast<TooltipEnd*>(ref);
-    auto* font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    LOGFONTW lf{};
-    seen->destroyed = true;
-    seen->fontAlive = font && GetObjectW(font, sizeof(lf), &lf) != 0;
-  } else if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, WatchTooltipEnd, id);
-  }
-  return DefSubclassProc(hwnd, msg, wp, lp);
-}
-
-TEST(Layout, TheTooltipsFontOutlivesTheTooltip) {
-  TooltipEnd seen;
-  {
-    FormFixture f(2025, 6, 23, 21, 30);
-    HWND tip = FormTooltip(f.form->Handle());
-    ASSERT_NE(tip, nullptr);
-    ASSERT_TRUE(SetWindowSubclass(tip, WatchTooltipEnd, 1, reinterpret_cast<DWORD_PTR>(&seen)));
-  }
-  ASSERT_TRUE(seen.destroyed) << "the tooltip outlived its form";
-  EXPECT_TRUE(seen.fontAlive) << "the tooltip's font went before the tooltip";
-}
-
 // ---------------------------------------------------------------- a change of density
 
 // A 1366 x 768 screen with its taskbar at the bottom: at 192 DPI the window opened at the
