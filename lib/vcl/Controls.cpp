@@ -31,23 +31,26 @@ int SystemDpi() {
 
 int ScreenDpi() { return g_dpiOverride > 0 ? g_dpiOverride : SystemDpi(); }
 
-DpiQueries& DpiQuerySeam() {
-  // Looked up: Windows before 10 1607 has no GetDpiForWindow, before 8.1 no per-monitor
-  // density at all. shcore, which the program does not load otherwise, only where it is
-  // needed, from the system folder, and kept for the process.
-  static DpiQueries queries = [] {
-    using ForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    DpiQueries found{LoadedFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow"),
-                     nullptr};
-    if (!found.forWindow) {
-      static const UniqueModule shcore = LoadSystemLibrary(L"shcore.dll");
-      FARPROC proc = shcore ? GetProcAddress(shcore.get(), "GetDpiForMonitor") : nullptr;
-      found.forMonitor = reinterpret_cast<ForMonitorFn>(reinterpret_cast<void (*)()>(proc));
-    }
-    return found;
-  }();
-  return queries;
+namespace {
+// Looked up as the program starts: Windows before 10 1607 has no GetDpiForWindow, before
+// 8.1 no per-monitor density at all. shcore, which the program does not load otherwise,
+// only where it is needed, from the system folder, and kept to the process's end: its
+// function is.
+DpiQueries LookUpDpiQueries() {
+  using ForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  DpiQueries found{LoadedFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow"),
+                   nullptr};
+  if (!found.forWindow) {
+    HMODULE shcore = LoadSystemLibrary(L"shcore.dll").release();
+    FARPROC proc = shcore ? GetProcAddress(shcore, "GetDpiForMonitor") : nullptr;
+    found.forMonitor = reinterpret_cast<ForMonitorFn>(reinterpret_cast<void (*)()>(proc));
+  }
+  return found;
 }
+DpiQueries g_dpiQueries = LookUpDpiQueries();
+}  // namespace
+
+DpiQueries& DpiQuerySeam() { return g_dpiQueries; }
 
 int WindowDpi(HWND hwnd) {
   if (g_dpiOverride > 0) return g_dpiOverride;
@@ -197,7 +200,6 @@ void TControl::HandleNeeded() {
   if (parent_) parent_->HandleNeeded();
   HWND hwnd = CreateHandle(ParentWindow(), ScaledBounds());
   if (!hwnd) rtl::RaiseLastOSError(L"cannot create the window of " + Name());
-  if (hwnd_.get() != hwnd) hwnd_.reset(hwnd);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   if (!caption_.empty()) SetWindowTextW(hwnd, caption_.c_str());
   HandleCreated();
@@ -381,7 +383,7 @@ LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
   if (msg == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, SubclassProc, 0);
     self->subclassed_ = false;
-    self->hwnd_.release();
+    self->WindowGone();
     return DefSubclassProc(hwnd, msg, wp, lp);
   }
   return Guarded([&] { return self->WndProc(msg, wp, lp); });

@@ -111,15 +111,11 @@ class TForm : public TControl {
   // frame Windows gives a window at that density.
   SIZE WindowSizeAt(int dpi) const;
   // Lays the form out again at `dpi`, the window where Windows suggests (`suggested`, an
-  // outer rectangle; its size is corrected to the exact client area), wherever that is.
+  // outer rectangle), wherever that is.
   void ChangeDpi(int dpi, const RECT& suggested);
-  // The first placement on a monitor of another density than the system's: the window
-  // with its top-left corner at `at`, sized for the form's density with the exact client
-  // area, then moved inside its monitor's work area if it leaves it.
-  void PlaceAtDpi(POINT at);
-  // Resizes the window, keeping its top-left corner, until its client area is the design's
-  // at the form's density: the frame the window really has may not be the one asked for.
-  void MakeClientExact();
+  // The window at `outer`, then resized, keeping its top-left corner, until its client
+  // area is the design's at the form's density.
+  void PlaceAt(const RECT& outer);
   void UpdateTooltipFont();
   void ApplyTabOrder(TControl* container);
   void AddHints();

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
-#include <string>
+#include <cwchar>
 #include <utility>
 
 namespace vcl {
@@ -100,11 +100,13 @@ inline UniqueModule LoadSystemLibrary(const wchar_t* name) {
   // then the full path into the system folder, never a bare name that the search path
   // would resolve.
   if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
-    wchar_t folder[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return module;
-    const std::wstring path = std::wstring(folder, length) + L"\\" + name;
-    module.reset(::LoadLibraryExW(path.c_str(), nullptr, 0));
+    wchar_t path[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+    const size_t nameLength = ::wcslen(name);
+    if (length == 0 || length + 1 + nameLength >= MAX_PATH) return module;
+    path[length] = L'\\';
+    ::wmemcpy(path + length + 1, name, nameLength + 1);
+    module.reset(::LoadLibraryExW(path, nullptr, 0));
   }
   return module;
 }

@@ -75,29 +75,21 @@ void AllowTaskbarCreated(HWND hwnd) {
 // 1607, looked up), else the system's, which is all older systems have.
 SIZE SmallIconSize(int dpi) {
   using MetricsForDpiFn = int(WINAPI*)(int, UINT);
-  static const auto forDpi = LoadedFunction<MetricsForDpiFn>(L"user32.dll", "GetSystemMetricsForDpi");
-  if (forDpi) {
-    const SIZE size{forDpi(SM_CXSMICON, static_cast<UINT>(dpi)), forDpi(SM_CYSMICON, static_cast<UINT>(dpi))};
-    if (size.cx > 0 && size.cy > 0) return size;
-  }
-  return SIZE{::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON)};
+  const auto forDpi = LoadedFunction<MetricsForDpiFn>(L"user32.dll", "GetSystemMetricsForDpi");
+  if (!forDpi) return SIZE{::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON)};
+  return SIZE{forDpi(SM_CXSMICON, static_cast<UINT>(dpi)), forDpi(SM_CYSMICON, static_cast<UINT>(dpi))};
 }
 
 // An icon resource of the program at `size`: LoadIconWithScaleDown (common controls 6,
 // looked up so that the program starts without it) picks the image made for that size or
-// scales a larger one down; else LoadIconMetric's small icon, else LoadImage's scaling.
+// scales a larger one down, as LoadIconMetric does for the system's size; else LoadImage's
+// scaling.
 HICON LoadSmallIcon(const wchar_t* name, SIZE size) {
   using ScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-  using LoadIconMetricFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, HICON*);
-  static const auto scaleDown = LoadedFunction<ScaleDownFn>(L"comctl32.dll", "LoadIconWithScaleDown");
-  static const auto loadIconMetric =
-      LoadedFunction<LoadIconMetricFn>(L"comctl32.dll", "LoadIconMetric");
+  const auto scaleDown = LoadedFunction<ScaleDownFn>(L"comctl32.dll", "LoadIconWithScaleDown");
   HINSTANCE self = ::GetModuleHandleW(nullptr);
   HICON icon = nullptr;
   if (scaleDown && SUCCEEDED(scaleDown(self, name, size.cx, size.cy, &icon)) && icon) return icon;
-  if (loadIconMetric && SUCCEEDED(loadIconMetric(self, name, 0 /* LIM_SMALL */, &icon)) && icon) {
-    return icon;
-  }
   return static_cast<HICON>(
       ::LoadImageW(self, name, IMAGE_ICON, size.cx, size.cy, LR_DEFAULTCOLOR));
 }
@@ -164,30 +156,20 @@ void TCoolTrayIcon::SetIcon(HICON icon) {
 }
 
 void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
-  const SIZE size = SmallIconSize(WindowDpi(hwnd_.get()));
-  HICON loaded = LoadSmallIcon(name, size);
-  if (!loaded) {
+  if (!LoadOwnIcon(name, IconSizeNow())) {
     std::wstring shown = IS_INTRESOURCE(name)
                              ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
                              : std::wstring(name);
     throw rtl::Exception(L"icon resource " + shown + L" not found");
   }
-  UniqueIcon owned(loaded);
-  icon_ = loaded;
   ModifyIcon(NIF_ICON);
-  ownedIcon_ = std::move(owned);
-  iconSize_ = size;
   iconNumber_ = IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : 0;
   iconName_ = IS_INTRESOURCE(name) ? std::wstring() : std::wstring(name);
 }
 
-bool TCoolTrayIcon::ReloadIcon() {
-  // Only an icon of our own resources can be loaded anew, and only a size that changed
-  // needs it; a failed load keeps the old.
-  if (!ownedIcon_ || icon_ != ownedIcon_.get()) return false;
-  const SIZE size = SmallIconSize(WindowDpi(hwnd_.get()));
-  if (size.cx == iconSize_.cx && size.cy == iconSize_.cy) return false;
-  const wchar_t* name = iconNumber_ ? MAKEINTRESOURCEW(iconNumber_) : iconName_.c_str();
+SIZE TCoolTrayIcon::IconSizeNow() const { return SmallIconSize(WindowDpi(hwnd_.get())); }
+
+bool TCoolTrayIcon::LoadOwnIcon(const wchar_t* name, SIZE size) {
   UniqueIcon loaded(LoadSmallIcon(name, size));
   if (!loaded) return false;
   icon_ = loaded.get();
@@ -195,6 +177,15 @@ bool TCoolTrayIcon::ReloadIcon() {
   ownedIcon_ = std::move(loaded);
   iconSize_ = size;
   return true;
+}
+
+bool TCoolTrayIcon::ReloadIcon() {
+  // Only an icon of our own resources can be loaded anew, and only a size that changed
+  // needs it; a failed load keeps the old.
+  if (!ownedIcon_ || icon_ != ownedIcon_.get()) return false;
+  const SIZE size = IconSizeNow();
+  if (size.cx == iconSize_.cx && size.cy == iconSize_.cy) return false;
+  return LoadOwnIcon(iconNumber_ ? MAKEINTRESOURCEW(iconNumber_) : iconName_.c_str(), size);
 }
 
 void TCoolTrayIcon::SetHint(const std::wstring& hint) {
@@ -354,10 +345,6 @@ bool TCoolTrayIcon::SetEvent(const std::wstring& name, TNotifyEvent handler) {
 LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kCallbackMessage) {
     HandleMouse(LOWORD(lp));
-  } else if (msg == WM_DPICHANGED || msg == WM_SETTINGCHANGE) {
-    // The density of the tray's window or the system's changed: the small-icon size may.
-    if (ReloadIcon()) ModifyIcon(NIF_ICON);
-    return ::DefWindowProcW(hwnd_.get(), msg, wp, lp);
   } else if (msg == TaskbarCreatedMessage()) {
     // The new shell knows none of the old icons, and may have another density.
     ReloadIcon();
@@ -367,6 +354,8 @@ LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (iconVisible_) RemoveIcon();
     iconVisible_ = false;
   } else {
+    // The density of the tray's window or the system's changed: the small-icon size may.
+    if ((msg == WM_DPICHANGED || msg == WM_SETTINGCHANGE) && ReloadIcon()) ModifyIcon(NIF_ICON);
     return ::DefWindowProcW(hwnd_.get(), msg, wp, lp);
   }
   return 0;

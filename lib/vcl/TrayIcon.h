@@ -127,8 +127,13 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
   bool AddIcon();
   void RemoveIcon();
   void ModifyIcon(UINT flags);
-  // Loads the icon resource again when the small-icon size for the callback window's
-  // density is not the loaded one; false when nothing was loaded.
+  // The small-icon size for the callback window's density (the system's before it exists).
+  SIZE IconSizeNow() const;
+  // Loads an icon resource of the program at `size` and owns it; false, the old kept,
+  // when it would not load.
+  bool LoadOwnIcon(const wchar_t* name, SIZE size);
+  // Loads the icon resource again when IconSizeNow is not the loaded size; false when
+  // nothing was loaded.
   bool ReloadIcon();
 
   HICON icon_ = nullptr;
