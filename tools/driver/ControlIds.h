@@ -16,4 +16,12 @@ struct NamedId {
 #define TISH_CONTROL_ID_ROW(name, id) {L"" #name, id},
 inline constexpr NamedId kAll[] = {TISH_CONTROL_IDS(TISH_CONTROL_ID_ROW)};
 #undef TISH_CONTROL_ID_ROW
+
+// The field's name of an ID above, for messages; "?" for any other.
+inline const wchar_t* NameOf(int id) {
+  for (const NamedId& row : kAll) {
+    if (row.id == id) return row.name;
+  }
+  return L"?";
+}
 }  // namespace ids
