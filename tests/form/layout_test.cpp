@@ -52,7 +52,7 @@ const Font kTnr27b{L"Times New Roman", -27, true, RUSSIAN_CHARSET};
 const Font kTnr48{L"Times New Roman", -48, false, RUSSIAN_CHARSET};
 
 struct Row {
-  int id;  // control ID, as the field table gives it
+  int id;  // control ID
   const char* name;
   Kind kind;
   bool inGroupBox;
@@ -65,29 +65,29 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {1, "lbl_selDate", Kind::Label, false, 8, 8, 136, 23, L"Выберите дату:", kTnr21, true, nullptr, -1},
-    {2, "Calendar1", Kind::Calendar, false, 24, 40, 320, 121, nullptr, kForm, true, nullptr, 0},
-    {3, "SpinButton1", Kind::Spin, false, 360, 40, 25, 121, L"", kForm, true, nullptr, 1},
-    {4, "lbl_selTime", Kind::Label, false, 8, 184, 144, 23, L"Выберите время", kTnr21, true, nullptr, -1},
-    {5, "lbl_minut", Kind::Label, false, 112, 216, 48, 55, L"30", kTnr48, true, L"Минуты", -1},
-    {6, "lbl_hour", Kind::Label, false, 24, 216, 48, 55, L"21", kTnr48, true, L"Часы", -1},
-    {7, "SpinButton3", Kind::Spin, false, 72, 216, 25, 57, L"", kForm, true, nullptr, 2},
-    {8, "SpinButton2", Kind::Spin, false, 160, 216, 25, 57, L"", kForm, true, nullptr, 3},
-    {9, "GroupBox1", Kind::GroupBox, false, 208, 184, 169, 81, L"Выберите действие", kTnr16, true, nullptr, 4},
-    {10, "rb1", Kind::Radio, true, 16, 24, 113, 17, L"Выключить", kTnr16, true, nullptr, 0},
-    {11, "rb2", Kind::Radio, true, 16, 40, 121, 17, L"Перезагрузить", kTnr16, true, nullptr, 1},
-    {12, "rb3", Kind::Radio, true, 16, 56, 113, 17, L"В спячку", kTnr16, true, nullptr, 2},
-    {13, "btn_doit", Kind::Button, false, 200, 272, 185, 41, L"Выключить", kTnr27b, true,
+    {ids::lbl_selDate, "lbl_selDate", Kind::Label, false, 8, 8, 136, 23, L"Выберите дату:", kTnr21, true, nullptr, -1},
+    {ids::Calendar1, "Calendar1", Kind::Calendar, false, 24, 40, 320, 121, nullptr, kForm, true, nullptr, 0},
+    {ids::SpinButton1, "SpinButton1", Kind::Spin, false, 360, 40, 25, 121, L"", kForm, true, nullptr, 1},
+    {ids::lbl_selTime, "lbl_selTime", Kind::Label, false, 8, 184, 144, 23, L"Выберите время", kTnr21, true, nullptr, -1},
+    {ids::lbl_minut, "lbl_minut", Kind::Label, false, 112, 216, 48, 55, L"30", kTnr48, true, L"Минуты", -1},
+    {ids::lbl_hour, "lbl_hour", Kind::Label, false, 24, 216, 48, 55, L"21", kTnr48, true, L"Часы", -1},
+    {ids::SpinButton3, "SpinButton3", Kind::Spin, false, 72, 216, 25, 57, L"", kForm, true, nullptr, 2},
+    {ids::SpinButton2, "SpinButton2", Kind::Spin, false, 160, 216, 25, 57, L"", kForm, true, nullptr, 3},
+    {ids::GroupBox1, "GroupBox1", Kind::GroupBox, false, 208, 184, 169, 81, L"Выберите действие", kTnr16, true, nullptr, 4},
+    {ids::rb1, "rb1", Kind::Radio, true, 16, 24, 113, 17, L"Выключить", kTnr16, true, nullptr, 0},
+    {ids::rb2, "rb2", Kind::Radio, true, 16, 40, 121, 17, L"Перезагрузить", kTnr16, true, nullptr, 1},
+    {ids::rb3, "rb3", Kind::Radio, true, 16, 56, 113, 17, L"В спячку", kTnr16, true, nullptr, 2},
+    {ids::btn_doit, "btn_doit", Kind::Button, false, 200, 272, 185, 41, L"Выключить", kTnr27b, true,
      L"Заплонировать действие на заданное время", 5},
-    {14, "lbl_dvtch", Kind::Label, false, 96, 211, 12, 55, L":", kTnr48, true, L"Минуты", -1},
-    {15, "lbl_Date", Kind::Label, false, 152, 8, 5, 23, L"23.06.2025", kTnr21, true, nullptr, -1},
-    {17, "lbl_ost1", Kind::Label, false, 12, 48, 361, 31, L"До выключения компьютера", kTnr27b, false, nullptr, -1},
-    {19, "lbl_ost2", Kind::Label, false, 135, 96, 116, 31, L"осталось:", kTnr27b, false, nullptr, -1},
-    {20, "lbl_ostvr", Kind::Label, false, 204, 144, 7, 31, L"", kTnr27b, false, nullptr, -1},
-    {21, "lbl_osts", Kind::Label, false, 220, 144, 47, 31, L"сек.", kTnr27b, false, nullptr, -1},
-    {22, "BitBtn_canc", Kind::BitBtn, false, 117, 272, 169, 41, L" отменить", kTnr27b, false, nullptr, 6},
-    {23, "Label2", Kind::Label, false, 12, 184, 231, 31, L"Выбранное время:", kTnr27b, false, nullptr, -1},
-    {24, "Label1", Kind::Label, false, 60, 224, 7, 31, L"", kTnr27b, false, nullptr, -1},
+    {ids::lbl_dvtch, "lbl_dvtch", Kind::Label, false, 96, 211, 12, 55, L":", kTnr48, true, L"Минуты", -1},
+    {ids::lbl_Date, "lbl_Date", Kind::Label, false, 152, 8, 5, 23, L"23.06.2025", kTnr21, true, nullptr, -1},
+    {ids::lbl_ost1, "lbl_ost1", Kind::Label, false, 12, 48, 361, 31, L"До выключения компьютера", kTnr27b, false, nullptr, -1},
+    {ids::lbl_ost2, "lbl_ost2", Kind::Label, false, 135, 96, 116, 31, L"осталось:", kTnr27b, false, nullptr, -1},
+    {ids::lbl_ostvr, "lbl_ostvr", Kind::Label, false, 204, 144, 7, 31, L"", kTnr27b, false, nullptr, -1},
+    {ids::lbl_osts, "lbl_osts", Kind::Label, false, 220, 144, 47, 31, L"сек.", kTnr27b, false, nullptr, -1},
+    {ids::BitBtn_canc, "BitBtn_canc", Kind::BitBtn, false, 117, 272, 169, 41, L" отменить", kTnr27b, false, nullptr, 6},
+    {ids::Label2, "Label2", Kind::Label, false, 12, 184, 231, 31, L"Выбранное время:", kTnr27b, false, nullptr, -1},
+    {ids::Label1, "Label1", Kind::Label, false, 60, 224, 7, 31, L"", kTnr27b, false, nullptr, -1},
 };
 
 vcl::TControl* ByName(TForm1* form, const char* name) {
