@@ -9,6 +9,7 @@
 #include "lib/rtl/DateFormat.h"
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Application.h"
+#include "src/Unit1Ids.h"
 
 TForm1* Form1 = nullptr;
 rtl::TTimeStamp TargetStamp;
@@ -91,46 +92,17 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-LRESULT TForm1::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-  // The session ends: Windows may end the process once this returns.
-  if (msg == WM_ENDSESSION && wp) {
-    awake_.reset();
-    wake_.reset();
-  }
-  return vcl::TForm::WndProc(msg, wp, lp);
+void TForm1::SessionEnding() {
+  awake_.reset();
+  wake_.reset();
 }
 
-// Each field's control ID stays with its row whatever the order: the end-to-end tests,
-// the benchmark and the screenshot tool find the controls by these numbers.
+// The controls take their IDs from the one list the tools use too; the components
+// without a window follow it.
 std::vector<vcl::TForm::Field> TForm1::PublishedFields() {
-  return {
-      {1, L"lbl_selDate", lbl_selDate},
-      {2, L"Calendar1", Calendar1},
-      {3, L"SpinButton1", SpinButton1},
-      {4, L"lbl_selTime", lbl_selTime},
-      {5, L"lbl_minut", lbl_minut},
-      {6, L"lbl_hour", lbl_hour},
-      {7, L"SpinButton3", SpinButton3},
-      {8, L"SpinButton2", SpinButton2},
-      {9, L"GroupBox1", GroupBox1},
-      {10, L"rb1", rb1},
-      {11, L"rb2", rb2},
-      {12, L"rb3", rb3},
-      {13, L"btn_doit", btn_doit},
-      {14, L"lbl_dvtch", lbl_dvtch},
-      {15, L"lbl_Date", lbl_Date},
-      {16, L"tm_dvtch", tm_dvtch},
-      {17, L"lbl_ost1", lbl_ost1},
-      {18, L"tm_act", tm_act},
-      {19, L"lbl_ost2", lbl_ost2},
-      {20, L"lbl_ostvr", lbl_ostvr},
-      {21, L"lbl_osts", lbl_osts},
-      {22, L"BitBtn_canc", BitBtn_canc},
-      {23, L"Label2", Label2},
-      {24, L"Label1", Label1},
-      {25, L"XPManifest1", XPManifest1},
-      {26, L"ctic", ctic},
-  };
+#define TISH_FIELD(name, id) {id, L"" #name, name},
+  return {TISH_CONTROL_IDS(TISH_FIELD){25, L"XPManifest1", XPManifest1}, {26, L"ctic", ctic}};
+#undef TISH_FIELD
 }
 
 // The handlers the form description may name. Each row names its method once: the

@@ -77,11 +77,11 @@ class TForm1 : public vcl::TForm {
   // The colon's hint shows over its place while the colon blinks, drawn or not.
   bool HintAreaLive(const vcl::TControl& control) const override;
 
+  // The countdown ends with the session, and with it the request and the wake.
+  void SessionEnding() override;
+
   // After a wake while armed: held again, and the count follows the clock at once.
   void Resumed() override;
-
- protected:
-  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   // Takes the request that keeps the computer awake for the armed action, in place of

@@ -72,8 +72,6 @@ bool EnableShutdownPrivilege() {
 
 }  // namespace
 
-vcl::UniqueModule LoadSystemLibrary(const wchar_t* name) { return vcl::LoadSystemLibrary(name); }
-
 PowerApi SystemPowerApi() {
   PowerApi api;
   api.getVersionExA = [](OSVERSIONINFOA* info) { return ::GetVersionExA(info); };

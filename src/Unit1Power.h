@@ -51,9 +51,7 @@ struct PowerApi {
   std::function<BOOL(HANDLE timer)> cancelWaitableTimer;
 };
 
-// A DLL from the system folder only: one planted next to the program or in the current
-// folder must never be loaded. Null when it cannot be had.
-vcl::UniqueModule LoadSystemLibrary(const wchar_t* name);
+using vcl::LoadSystemLibrary;
 
 // The table in force. Tests assign their own functions and restore it afterwards.
 PowerApi& PowerSeam();

@@ -31,20 +31,44 @@ int SystemDpi() {
 
 int ScreenDpi() { return g_dpiOverride > 0 ? g_dpiOverride : SystemDpi(); }
 
+namespace {
+// Looked up as the program starts: Windows before 10 1607 has no GetDpiForWindow, before
+// 8.1 no per-monitor density at all. shcore, which the program does not load otherwise,
+// only where it is needed, from the system folder, and kept to the process's end: its
+// function is.
+DpiQueries LookUpDpiQueries() {
+  using ForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  DpiQueries found{LoadedFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow"),
+                   nullptr};
+  if (!found.forWindow) {
+    HMODULE shcore = LoadSystemLibrary(L"shcore.dll").release();
+    FARPROC proc = shcore ? GetProcAddress(shcore, "GetDpiForMonitor") : nullptr;
+    found.forMonitor = reinterpret_cast<ForMonitorFn>(reinterpret_cast<void (*)()>(proc));
+  }
+  return found;
+}
+DpiQueries g_dpiQueries = LookUpDpiQueries();
+}  // namespace
+
+DpiQueries& DpiQuerySeam() { return g_dpiQueries; }
+
 int WindowDpi(HWND hwnd) {
   if (g_dpiOverride > 0) return g_dpiOverride;
-  // Looked up: Windows before 10 has no per-monitor density to tell.
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow =
-      LoadedFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
-  const UINT dpi = hwnd && getDpiForWindow ? getDpiForWindow(hwnd) : 0;
+  if (!hwnd) return SystemDpi();
+  const DpiQueries& ask = DpiQuerySeam();
+  UINT dpi = ask.forWindow ? ask.forWindow(hwnd) : 0;
+  if (dpi == 0 && ask.forMonitor) {
+    UINT dpiX = 0;
+    HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+    if (FAILED(ask.forMonitor(monitor, 0 /* MDT_EFFECTIVE_DPI */, &dpiX, &dpi))) dpi = 0;
+  }
   return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }
 
-void SetDpiOverride(int dpi) { g_dpiOverride = dpi; }
+int& DpiOverride() { return g_dpiOverride; }
 
 InputTimingSeam SystemInputTiming() {
-  return {[] { return static_cast<std::uint64_t>(GetTickCount64()); },
+  return {[] { return static_cast<std::uint32_t>(GetMessageTime()); },
           [] { return static_cast<unsigned>(GetDoubleClickTime()); },
           [] { return SIZE{GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}; }};
 }
@@ -212,7 +236,6 @@ void TControl::HandleNeeded() {
   if (parent_) parent_->HandleNeeded();
   HWND hwnd = CreateHandle(ParentWindow(), ScaledBounds());
   if (!hwnd) rtl::RaiseLastOSError(L"cannot create the window of " + Name());
-  if (hwnd_.get() != hwnd) hwnd_.reset(hwnd);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   if (!caption_.empty()) SetWindowTextW(hwnd, caption_.c_str());
   HandleCreated();
@@ -396,7 +419,7 @@ LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
   if (msg == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, SubclassProc, 0);
     self->subclassed_ = false;
-    self->hwnd_.release();
+    self->WindowGone();
     return DefSubclassProc(hwnd, msg, wp, lp);
   }
   return Guarded([&] { return self->WndProc(msg, wp, lp); });

@@ -19,21 +19,29 @@ namespace vcl {
 // Display density. Design pixels are at 96 DPI; TControl::Scaled maps them to device
 // pixels at the control's density (its form's).
 int ScreenDpi();
-void SetDpiOverride(int dpi);  // tests; 0 = the screen's
+// Tests: the density every window is taken to have; 0 (the default) = the screen's.
+int& DpiOverride();
 // The system's density, whatever the override says.
 int SystemDpi();
 // The density of the monitor a window is on: GetDpiForWindow where Windows has it (10
-// and later), else the screen's. The override, where set, is the answer.
+// 1607 and later), else GetDpiForMonitor of its monitor (8.1 and later), else the
+// screen's. The override, where set, is the answer.
 int WindowDpi(HWND hwnd);
+// Where WindowDpi asks; null where Windows lacks the function. Tests replace them.
+struct DpiQueries {
+  UINT(WINAPI* forWindow)(HWND);
+  HRESULT(WINAPI* forMonitor)(HMONITOR, int type, UINT* dpiX, UINT* dpiY);
+};
+DpiQueries& DpiQuerySeam();
 
-// When and where the user's presses come, as buttons see it: a millisecond tick that only
-// ever runs forward (GetTickCount64: moving the wall clock does not move it), the system's
-// double-click time (GetDoubleClickTime) and the size of the rectangle around a first
-// click that a second one must fall in (SM_CXDOUBLECLK, SM_CYDOUBLECLK), both asked at each
-// use: the user may change them. Tests assign their own functions and restore the seam
-// afterwards.
+// When and where the user's presses come, as buttons see it: the time of the input
+// message being handled (GetMessageTime: milliseconds in 32 bits that wrap after 49.7
+// days, so only differences mean anything), the system's double-click time
+// (GetDoubleClickTime) and the size of the rectangle around a first click that a second
+// one must fall in (SM_CXDOUBLECLK, SM_CYDOUBLECLK), both asked at each use: the user may
+// change them. Tests assign their own functions and restore the seam afterwards.
 struct InputTimingSeam {
-  std::function<std::uint64_t()> tickMs;
+  std::function<std::uint32_t()> messageTimeMs;
   std::function<unsigned()> doubleClickMs;
   std::function<SIZE()> doubleClickSize;
 };

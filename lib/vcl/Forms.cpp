@@ -156,41 +156,41 @@ HWND TForm::CreateHandle(HWND, const RECT&) {
   const int monitorDpi = hwnd ? WindowDpi(hwnd) : dpi_;
   if (monitorDpi != dpi_) {
     dpi_ = monitorDpi;
-    PlaceAtDpi(POINT{bounds.left, bounds.top});
+    const SIZE size = WindowSizeAt(dpi_);
+    PlaceAt(RECT{bounds.left, bounds.top, bounds.left + size.cx, bounds.top + size.cy});
+    // The rule of the first placement: the whole window inside its monitor's work area.
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    const RECT fitted = FitIntoWorkArea(outer, WorkAreaSeam()(outer));
+    if (!EqualRect(&fitted, &outer)) {
+      SetWindowPos(hwnd, nullptr, fitted.left, fitted.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   }
   return hwnd;
 }
 
-void TForm::PlaceAtDpi(POINT at) {
-  const SIZE size = WindowSizeAt(dpi_);
-  SetWindowPos(Handle(), nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-  MakeClientExact();
-  // The rule of the first placement: the whole window inside its monitor's work area.
-  RECT outer{};
-  GetWindowRect(Handle(), &outer);
-  const RECT fitted = FitIntoWorkArea(outer, WorkAreaSeam()(outer));
-  if (!EqualRect(&fitted, &outer)) {
-    SetWindowPos(Handle(), nullptr, fitted.left, fitted.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-}
-
-void TForm::MakeClientExact() {
-  RECT client{}, outer{};
-  if (!GetClientRect(Handle(), &client) || !GetWindowRect(Handle(), &outer)) return;
+void TForm::PlaceAt(const RECT& outer) {
+  SetWindowPos(Handle(), nullptr, outer.left, outer.top, outer.right - outer.left,
+               outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame the window really has may not be the one asked for.
+  RECT client{}, now{};
+  if (!GetClientRect(Handle(), &client) || !GetWindowRect(Handle(), &now)) return;
   const int dx = Scaled(clientWidth_) - client.right;
   const int dy = Scaled(clientHeight_) - client.bottom;
   if (dx == 0 && dy == 0) return;
-  SetWindowPos(Handle(), nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+  SetWindowPos(Handle(), nullptr, 0, 0, now.right - now.left + dx, now.bottom - now.top + dy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::ChangeDpi(int dpi, const RECT& suggested) {
   if (dpi <= 0) return;
   dpi_ = dpi;
-  PlaceAtDpi(POINT{suggested.left, suggested.top});
-  // Containers before what they hold (the description lists them first); the tray icon
-  // takes the small-icon size of the new density.
+  // Where Windows suggests, even across monitors or partly off the screen: under the
+  // pointer while the window is dragged, where the user parked it when only the scale
+  // changed. The work-area rule is the first placement's only.
+  PlaceAt(suggested);
+  // Containers before what they hold (the description lists them first).
   for (TComponent* c : Components()) c->DpiChanged();
   // Every window has its font at the new density now; the old ones can go.
   fonts_.KeepOnly(dpi);
@@ -409,6 +409,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
           return 0;
         }
       }
+      break;
+    case WM_ENDSESSION:
+      if (wp) SessionEnding();
       break;
     case WM_CLOSE:
       if (TApplicationHost* host = HostOfMainForm()) {

@@ -55,6 +55,10 @@ class TForm : public TControl {
   // Fired once the form's window and controls exist (by whoever created the form).
   TNotifyEvent OnCreate;
 
+  // The session ends (WM_ENDSESSION that says so): Windows may end the process as soon
+  // as this returns, without destroying anything.
+  virtual void SessionEnding() {}
+
   // The computer has woken from sleep or hibernation. The application tells its main
   // form: the broadcast reaches top-level windows, and this one may be hidden in the tray.
   virtual void Resumed() {}
@@ -110,15 +114,12 @@ class TForm : public TControl {
   // The outer size of the window whose client area is the design's at `dpi`, with the
   // frame Windows gives a window at that density.
   SIZE WindowSizeAt(int dpi) const;
-  // Lays the form out again at `dpi`, the window at `suggested` (an outer rectangle; its
-  // size is corrected to the exact client area) inside its monitor's work area.
+  // Lays the form out again at `dpi`, the window where Windows suggests (`suggested`, an
+  // outer rectangle), wherever that is.
   void ChangeDpi(int dpi, const RECT& suggested);
-  // The window with its top-left corner at `at`, sized for the form's density with the
-  // exact client area, then moved inside its monitor's work area if it leaves it.
-  void PlaceAtDpi(POINT at);
-  // Resizes the window, keeping its top-left corner, until its client area is the design's
-  // at the form's density: the frame the window really has may not be the one asked for.
-  void MakeClientExact();
+  // The window at `outer`, then resized, keeping its top-left corner, until its client
+  // area is the design's at the form's density.
+  void PlaceAt(const RECT& outer);
   void UpdateTooltipFont();
   void ApplyTabOrder(TControl* container);
   void AddHints();
@@ -140,8 +141,10 @@ class TForm : public TControl {
   TControl* activeControl_ = nullptr;
   HWND lastFocus_ = nullptr;
   int dpi_ = 0;  // 0 until the window is made
-  UniqueWindow tooltip_;
+  // The font before the tooltip, so that it goes after it: the tooltip (no owner, not
+  // destroyed with the form) draws with it to its end.
   UniqueFont tooltipFont_;
+  UniqueWindow tooltip_;
   struct THintArea {
     TControl* control;
     RECT rect;  // as the tooltip has it

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
-#include <string>
+#include <cwchar>
 #include <utility>
 
 namespace vcl {
@@ -93,6 +93,25 @@ using UniqueModule = UniqueHandle<HMODULE, detail::FreeLibraryHandle>;
 using UniqueWindowDC = UniqueHandle<detail::WindowDC, detail::ReleaseWindowDC>;
 using UniqueSelection = UniqueHandle<detail::Selection, detail::RestoreSelection>;
 
+// A DLL from the system folder only: one planted next to the program or in the current
+// folder must never be loaded. Null when it cannot be had.
+inline UniqueModule LoadSystemLibrary(const wchar_t* name) {
+  UniqueModule module(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  // Windows Vista and 7 know the flag only with update KB2533623 and refuse it otherwise:
+  // then the full path into the system folder, never a bare name that the search path
+  // would resolve.
+  if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+    wchar_t path[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+    const size_t nameLength = ::wcslen(name);
+    if (length == 0 || length + 1 + nameLength >= MAX_PATH) return module;
+    path[length] = L'\\';
+    ::wmemcpy(path + length + 1, name, nameLength + 1);
+    module.reset(::LoadLibraryExW(path, nullptr, 0));
+  }
+  return module;
+}
+
 // A function of a system DLL that the program has loaded already, looked up at run time
 // so that a Windows without it still starts the program; null where it is missing.
 template <typename Fn>
@@ -100,22 +119,6 @@ Fn LoadedFunction(const wchar_t* module, const char* name) {
   HMODULE handle = ::GetModuleHandleW(module);
   FARPROC proc = handle ? ::GetProcAddress(handle, name) : nullptr;
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
-}
-
-// A DLL of Windows' own, loaded from the system folder only: never a bare name that the
-// search path would resolve (a planted copy beside the program). Empty when it fails.
-inline UniqueModule LoadSystemLibrary(const wchar_t* name) {
-  UniqueModule module(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  // Windows Vista and 7 know the flag only with update KB2533623 and refuse it otherwise:
-  // then the full path into the system folder.
-  if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
-    wchar_t folder[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return module;
-    const std::wstring path = std::wstring(folder, length) + L"\\" + name;
-    module.reset(::LoadLibraryExW(path.c_str(), nullptr, 0));
-  }
-  return module;
 }
 
 // The client-area DC of a window (of the screen for null), released at scope end.

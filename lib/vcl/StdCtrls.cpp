@@ -109,7 +109,10 @@ void TButton::SetVisible(bool visible) {
 
 bool TButton::SameGesture(const TPress& first, const TPress& next) {
   if (first.device != next.device) return false;
-  if (next.at - first.at >= InputTiming().doubleClickMs()) return false;
+  // Press to press, as Windows times a double click; unsigned, so across the wrap too.
+  if (static_cast<std::uint32_t>(next.at - first.at) >= InputTiming().doubleClickMs()) {
+    return false;
+  }
   if (first.device == TDevice::Key) return true;
   // The double-click rectangle is centred on the first click.
   const SIZE size = InputTiming().doubleClickSize();
@@ -119,11 +122,10 @@ bool TButton::SameGesture(const TPress& first, const TPress& next) {
   return PtInRect(&around, next.point) != FALSE;
 }
 
-void TButton::Press(TDevice device, POINT point) {
-  const TPress press{device, InputTiming().tickMs(), point};
+void TButton::Press(const TPress& press) {
   if (guarded_ && SameGesture(shownBy_, press)) {
     // A double click has one second click: a third is a press of its own.
-    if (device == TDevice::Mouse) guarded_ = false;
+    if (press.device == TDevice::Mouse) guarded_ = false;
     return;
   }
   const TPress* outer = pressing_;
@@ -133,17 +135,20 @@ void TButton::Press(TDevice device, POINT point) {
 }
 
 LRESULT TButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  // The input's own time, not the handling's: arming may keep the queue waiting.
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
       ClientToScreen(Handle(), &at);
-      pressDevice_ = TDevice::Mouse;
-      pressPoint_ = at;
+      pressStart_ = TPress{TDevice::Mouse, InputTiming().messageTimeMs(), at};
       break;
     }
     case WM_KEYDOWN:
-      if (wp == VK_SPACE) pressDevice_ = TDevice::Key;
+      // A held Space repeats; its press began with the first stroke.
+      if (wp == VK_SPACE && (lp & (1 << 30)) == 0) {
+        pressStart_ = TPress{TDevice::Key, InputTiming().messageTimeMs(), POINT{}};
+      }
       break;
     default:
       break;
@@ -155,7 +160,7 @@ bool TButton::OnCommand(WORD code) {
   // The mouse and Space; an owner-drawn button reports the second click of a double
   // click as BN_DOUBLECLICKED instead.
   if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
-    Press(pressDevice_, pressPoint_);
+    Press(pressStart_);
     return true;
   }
   return false;
@@ -163,7 +168,8 @@ bool TButton::OnCommand(WORD code) {
 
 bool TButton::DialogKey(WPARAM key) {
   if (key == VK_RETURN) {
-    Press(TDevice::Key, POINT{});
+    // Offered while the form handles the key's WM_KEYDOWN: the time is that message's.
+    Press(TPress{TDevice::Key, InputTiming().messageTimeMs(), POINT{}});
     return true;
   }
   if (key == VK_ESCAPE && cancel_ && CanFocus()) {

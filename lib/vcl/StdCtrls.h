@@ -58,21 +58,20 @@ class TButton : public TControl {
   enum class TDevice { Mouse, Key };
   struct TPress {
     TDevice device;
-    std::uint64_t at;  // the input tick
+    std::uint32_t at;  // the message time of the input that began it
     POINT point;       // on the screen; the mouse's only
   };
   // A press by the user: ignored when it ends the gesture that showed this button,
   // otherwise Click, with the buttons it shows told which press showed them.
-  void Press(TDevice device, POINT point);
+  void Press(const TPress& press);
   // Whether `next` is the rest of the gesture whose press was `first`.
   static bool SameGesture(const TPress& first, const TPress& next);
 
   static const TPress* pressing_;  // the user's press being acted on, or null
   bool guarded_ = false;           // shown by the user's press `shownBy_`
   TPress shownBy_{};
-  // What the window last saw start a press: the mouse (where) or Space.
-  TDevice pressDevice_ = TDevice::Mouse;
-  POINT pressPoint_{};
+  // What the window last saw start a press: the mouse (where) or Space, and when.
+  TPress pressStart_{TDevice::Mouse, 0, POINT{}};
 };
 
 // A push button with a glyph left of its caption. Kind bkCancel gives the stock red

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "lib/rtl/SysUtils.h"
+#include "lib/vcl/Controls.h"
 #include "lib/vcl/WindowClass.h"
 
 namespace vcl {
@@ -70,21 +71,27 @@ void AllowTaskbarCreated(HWND hwnd) {
   filter(hwnd, TCoolTrayIcon::TaskbarCreatedMessage(), 1 /* MSGFLT_ALLOW */, nullptr);
 }
 
-// An icon resource of the program at the small-icon size of the current density:
-// LoadIconMetric (common controls 6, looked up so that the program starts without it)
-// picks the image of the icon made for that size, LoadImage scales to SM_CXSMICON.
-HICON LoadSmallIcon(const wchar_t* name) {
-  using LoadIconMetricFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, HICON*);
-  static const auto loadIconMetric =
-      LoadedFunction<LoadIconMetricFn>(L"comctl32.dll", "LoadIconMetric");
+// The width and height of a small icon at a density: GetSystemMetricsForDpi (Windows 10
+// 1607, looked up), else the system's, which is all older systems have.
+SIZE SmallIconSize(int dpi) {
+  using MetricsForDpiFn = int(WINAPI*)(int, UINT);
+  const auto forDpi = LoadedFunction<MetricsForDpiFn>(L"user32.dll", "GetSystemMetricsForDpi");
+  if (!forDpi) return SIZE{::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON)};
+  return SIZE{forDpi(SM_CXSMICON, static_cast<UINT>(dpi)), forDpi(SM_CYSMICON, static_cast<UINT>(dpi))};
+}
+
+// An icon resource of the program at `size`: LoadIconWithScaleDown (common controls 6,
+// looked up so that the program starts without it) picks the image made for that size or
+// scales a larger one down, as LoadIconMetric does for the system's size; else LoadImage's
+// scaling.
+HICON LoadSmallIcon(const wchar_t* name, SIZE size) {
+  using ScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+  const auto scaleDown = LoadedFunction<ScaleDownFn>(L"comctl32.dll", "LoadIconWithScaleDown");
+  HINSTANCE self = ::GetModuleHandleW(nullptr);
   HICON icon = nullptr;
-  if (loadIconMetric && SUCCEEDED(loadIconMetric(::GetModuleHandleW(nullptr), name,
-                                                 0 /* LIM_SMALL */, &icon)) && icon) {
-    return icon;
-  }
-  return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON,
-                                         ::GetSystemMetrics(SM_CXSMICON),
-                                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  if (scaleDown && SUCCEEDED(scaleDown(self, name, size.cx, size.cy, &icon)) && icon) return icon;
+  return static_cast<HICON>(
+      ::LoadImageW(self, name, IMAGE_ICON, size.cx, size.cy, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
@@ -130,6 +137,8 @@ HWND TCoolTrayIcon::CallbackWindowNeeded() {
                                 0, 0, nullptr, nullptr);
   if (!hwnd) rtl::RaiseLastOSError(L"cannot create the tray icon window");
   AllowTaskbarCreated(hwnd);
+  // Until now the icon was loaded for the system's density; the window may be on another.
+  ReloadIcon();
   return hwnd;
 }
 
@@ -147,35 +156,36 @@ void TCoolTrayIcon::SetIcon(HICON icon) {
 }
 
 void TCoolTrayIcon::SetIconResource(const wchar_t* name) {
-  HICON loaded = LoadSmallIcon(name);
-  if (!loaded) {
+  if (!LoadOwnIcon(name, IconSizeNow())) {
     std::wstring shown = IS_INTRESOURCE(name)
                              ? rtl::IntToStr(LOWORD(reinterpret_cast<ULONG_PTR>(name)))
                              : std::wstring(name);
     throw rtl::Exception(L"icon resource " + shown + L" not found");
   }
-  UniqueIcon owned(loaded);
-  icon_ = loaded;
   ModifyIcon(NIF_ICON);
-  ownedIcon_ = std::move(owned);
   iconNumber_ = IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : 0;
   iconName_ = IS_INTRESOURCE(name) ? std::wstring() : std::wstring(name);
 }
 
-bool TCoolTrayIcon::ReloadIcon() {
-  // Only an icon of our own resources can be loaded anew; a failed load keeps the old.
-  if (!ownedIcon_ || icon_ != ownedIcon_.get()) return false;
-  const wchar_t* name = iconNumber_ ? MAKEINTRESOURCEW(iconNumber_) : iconName_.c_str();
-  UniqueIcon loaded(LoadSmallIcon(name));
+SIZE TCoolTrayIcon::IconSizeNow() const { return SmallIconSize(WindowDpi(hwnd_.get())); }
+
+bool TCoolTrayIcon::LoadOwnIcon(const wchar_t* name, SIZE size) {
+  UniqueIcon loaded(LoadSmallIcon(name, size));
   if (!loaded) return false;
   icon_ = loaded.get();
   // The shell holds its own copy of the icon shown: the old one can go at once.
   ownedIcon_ = std::move(loaded);
+  iconSize_ = size;
   return true;
 }
 
-void TCoolTrayIcon::DpiChanged() {
-  if (ReloadIcon()) ModifyIcon(NIF_ICON);
+bool TCoolTrayIcon::ReloadIcon() {
+  // Only an icon of our own resources can be loaded anew, and only a size that changed
+  // needs it; a failed load keeps the old.
+  if (!ownedIcon_ || icon_ != ownedIcon_.get()) return false;
+  const SIZE size = IconSizeNow();
+  if (size.cx == iconSize_.cx && size.cy == iconSize_.cy) return false;
+  return LoadOwnIcon(iconNumber_ ? MAKEINTRESOURCEW(iconNumber_) : iconName_.c_str(), size);
 }
 
 void TCoolTrayIcon::SetHint(const std::wstring& hint) {
@@ -344,6 +354,8 @@ LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (iconVisible_) RemoveIcon();
     iconVisible_ = false;
   } else {
+    // The density of the tray's window or the system's changed: the small-icon size may.
+    if ((msg == WM_DPICHANGED || msg == WM_SETTINGCHANGE) && ReloadIcon()) ModifyIcon(NIF_ICON);
     return ::DefWindowProcW(hwnd_.get(), msg, wp, lp);
   }
   return 0;

@@ -37,13 +37,14 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
 
   // The icon shown. SetIcon does not take ownership: the caller keeps it alive while
   // it is set. SetIconResource loads an icon resource of the program at the small-icon
-  // size of the current density and owns it, and loads it again at that size after a
-  // density change and for a new taskbar; a missing resource raises rtl::Exception.
+  // size for the density of the callback window (the system's until it exists) and owns
+  // it, and loads it again when that size changes: with the window's density
+  // (WM_DPICHANGED), the system's settings (WM_SETTINGCHANGE) or a new taskbar. A move
+  // of the form is none of its business. A missing resource raises rtl::Exception.
   // Without any icon the system's application icon is shown.
   HICON Icon() const { return icon_; }
   void SetIcon(HICON icon);
   void SetIconResource(const wchar_t* name);
-  void DpiChanged() override;
 
   // The tooltip. Kept whole; the shell is given the first kMaxTipChars characters, at
   // once when the icon is in the notification area, otherwise at the next add.
@@ -126,12 +127,18 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
   bool AddIcon();
   void RemoveIcon();
   void ModifyIcon(UINT flags);
-  // Loads the icon resource again at the current density's small-icon size; false when
-  // the icon is not one of our resources or would not load.
+  // The small-icon size for the callback window's density (the system's before it exists).
+  SIZE IconSizeNow() const;
+  // Loads an icon resource of the program at `size` and owns it; false, the old kept,
+  // when it would not load.
+  bool LoadOwnIcon(const wchar_t* name, SIZE size);
+  // Loads the icon resource again when IconSizeNow is not the loaded size; false when
+  // nothing was loaded.
   bool ReloadIcon();
 
   HICON icon_ = nullptr;
   UniqueIcon ownedIcon_;
+  SIZE iconSize_{};  // what ownedIcon_ was loaded for
   // The resource of ownedIcon_ (a name, or a number as MAKEINTRESOURCE has it), to load
   // it again at another size.
   std::wstring iconName_;

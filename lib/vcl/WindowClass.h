@@ -91,7 +91,16 @@ class BaseWindow {
     hwnd_.reset();
   }
 
-  // The window, from WM_NCCREATE on: handlers see it before CreateWindowExW returns.
+  // The window went without the object: Windows destroys windows with their parent or
+  // owner, and the object must not destroy it again. Both kinds of window end here at
+  // WM_NCDESTROY: an own window's (Proc) and a subclassed system control's.
+  void WindowGone() {
+    LetGo();
+    hwnd_.release();
+  }
+
+  // The window, from WM_NCCREATE on: handlers see it before CreateWindowExW returns. A
+  // system control's as soon as it is made.
   UniqueWindow hwnd_;
 
  private:
@@ -113,10 +122,7 @@ class BaseWindow {
     }
     if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
     if (msg == WM_NCDESTROY) {
-      // Windows destroys windows with their parent or owner: the object must not again.
-      BaseWindow& base = *self;
-      base.LetGo();
-      base.hwnd_.release();
+      static_cast<BaseWindow&>(*self).WindowGone();
       return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
     return Guarded([&] { return self->HandleMessage(msg, wp, lp); });

@@ -74,9 +74,10 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
       << "Esc did not bring the set-up view back";
   EXPECT_EQ(program.Text(ids::lbl_ostvr), L"c");
 
-  // Armed again with the real calls that keep the computer awake (the execution state
-  // under Wine), then the window closed while counting: the program ends as ever. The
-  // button just shown ignores presses for the double-click time.
+  // Armed again, then the window closed while counting: the program ends as ever, with
+  // status 0. (What keeps the computer awake meanwhile cannot be read from outside; the
+  // form tests record it.) The button just shown ignores presses for the double-click
+  // time.
   Sleep(GetDoubleClickTime() + 100);
   program.Click(ids::btn_doit);
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000))

@@ -19,33 +19,20 @@ program=${2:?usage: $0 <countdown_session_driver.exe> <tishannik.exe>}
 # The count is at most about 70 s; the rest is start-up. Generous for a slow machine.
 WAIT_SECONDS=200
 
-program_pid=""
-log=""
-
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
-
-cleanup() {
-  own_prefix_end
-  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- driver output ---" >&2
-  cat "$log" >&2 2>/dev/null || true
-  exit 1
-}
+own_prefix_trap
+OWN_LOG_OF=driver
 
 # The pickers cannot reach the next day: keep clear of midnight.
 while [ "$(date +%H%M)" -ge 2357 ]; do sleep 5; done
 
 # An X server of its own: the prefix's desktop with its tray shows there and nowhere else.
 start_xvfb
+OWN_PIDS+=("$XVFB_PID")
 own_prefix_begin "$(dirname "$driver")" countdown
 log="$OWN_PREFIX.log"
+OWN_LOG=$log
 # A desktop with a taskbar and a notification area, as the tests' own prefix has.
 timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
 timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
@@ -54,6 +41,7 @@ started=$SECONDS
 # The program under Russian regional settings; `wine` returns its exit code.
 LC_ALL=ru_RU.UTF-8 "$WINE" "$program" >/dev/null 2>&1 &
 program_pid=$!
+OWN_PIDS+=("$program_pid")
 
 set +e
 LC_ALL=C.UTF-8 timeout -k 10 "$WAIT_SECONDS" "$WINE" "$driver" >"$log" 2>/dev/null
@@ -77,12 +65,8 @@ grep -qx ready "$log" || fail "the driver did not start (exit code $rc)"
 grep -q '^FAIL ' "$log" && fail "$(grep '^FAIL ' "$log" | head -1)"
 grep -q '^armed ' "$log" || fail "the countdown was not armed"
 grep -qx minimised "$log" || fail "the window did not go into the tray"
+expect_session_end
 query=$(grep '^WM_QUERYENDSESSION' "$log" | head -1)
-[ -n "$query" ] || fail "no WM_QUERYENDSESSION reached the driver"
-grep -q '^WM_ENDSESSION wParam=1 ' "$log" || fail "no WM_ENDSESSION that ends the session"
-query_line=$(grep -n '^WM_QUERYENDSESSION' "$log" | head -1 | cut -d: -f1)
-end_line=$(grep -n '^WM_ENDSESSION wParam=1 ' "$log" | head -1 | cut -d: -f1)
-[ "$query_line" -lt "$end_line" ] || fail "WM_ENDSESSION came before WM_QUERYENDSESSION"
 # Not before the chosen moment (a second of slack for the clock readings), nor long after.
 after_ms=$(echo "$query" | sed -n 's/^WM_QUERYENDSESSION at \(-\{0,1\}[0-9]*\) ms.*/\1/p')
 [ -n "$after_ms" ] || fail "cannot read the moment of the session end: $query"

@@ -1,7 +1,7 @@
 // The real program told that its window went over to another display density, read back
 // from outside by control ID: every control at its design place and size scaled with the
-// new density, the labels' text at the new size, the client area exact and the window
-// inside the work area; and back at 96 DPI, everything where it began.
+// new density, the labels' text at the new size, the client area exact and the window at
+// the suggested corner; and back at 96 DPI, everything where it began.
 //
 // Wine has one density for every monitor and never sends WM_DPICHANGED itself, so the
 // test sends what Windows sends: WM_GETDPISCALEDSIZE, then WM_DPICHANGED with the new
@@ -17,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tools/driver/ControlIds.h"
+#include "tests/support/Geometry.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {
@@ -60,43 +62,28 @@ class RemoteBuffer {
 // Controls that keep their design size (no labels: those follow their text), at 96 DPI.
 struct Box {
   int id;
-  const char* name;
   int left, top, width, height;  // in the parent's client area
 };
 const Box kBoxes[] = {
-    {ids::Calendar1, "Calendar1", 24, 40, 320, 121},
-    {ids::SpinButton1, "SpinButton1", 360, 40, 25, 121},
-    {ids::SpinButton3, "SpinButton3", 72, 216, 25, 57},
-    {ids::SpinButton2, "SpinButton2", 160, 216, 25, 57},
-    {ids::GroupBox1, "GroupBox1", 208, 184, 169, 81},
-    {ids::rb1, "rb1", 16, 24, 113, 17},
-    {ids::rb2, "rb2", 16, 40, 121, 17},
-    {ids::rb3, "rb3", 16, 56, 113, 17},
-    {ids::btn_doit, "btn_doit", 200, 272, 185, 41},
+    {ids::Calendar1, 24, 40, 320, 121},
+    {ids::SpinButton1, 360, 40, 25, 121},
+    {ids::SpinButton3, 72, 216, 25, 57},
+    {ids::SpinButton2, 160, 216, 25, 57},
+    {ids::GroupBox1, 208, 184, 169, 81},
+    {ids::rb1, 16, 24, 113, 17},
+    {ids::rb2, 16, 40, 121, 17},
+    {ids::rb3, 16, 56, 113, 17},
+    {ids::btn_doit, 200, 272, 185, 41},
 };
 
 // Labels of the set-up view: their design place and height at 96 DPI (Font.Height -21 and
 // -48 Times New Roman); their width follows the text.
 const Box kLabels[] = {
-    {ids::lbl_selDate, "lbl_selDate", 8, 8, 0, 23},
-    {ids::lbl_selTime, "lbl_selTime", 8, 184, 0, 23},
-    {ids::lbl_hour, "lbl_hour", 24, 216, 0, 55},
-    {ids::lbl_minut, "lbl_minut", 112, 216, 0, 55},
+    {ids::lbl_selDate, 8, 8, 0, 23},
+    {ids::lbl_selTime, 8, 184, 0, 23},
+    {ids::lbl_hour, 24, 216, 0, 55},
+    {ids::lbl_minut, 112, 216, 0, 55},
 };
-
-int At(int design, int dpi) { return MulDiv(design, dpi, 96); }
-
-RECT InParent(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-std::string Text(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
-         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
-}
 
 class DensityFromOutside : public testing::Test {
  protected:
@@ -115,6 +102,7 @@ class DensityFromOutside : public testing::Test {
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
     ASSERT_TRUE(buffer_.Read(size));
     const RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
+    suggestedCorner_ = POINT{suggested.left, suggested.top};
     ASSERT_TRUE(buffer_.Write(suggested));
     ASSERT_NE(SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), buffer_.Address(),
                                   SMTO_NORMAL, 10000, &answer),
@@ -134,7 +122,7 @@ class DensityFromOutside : public testing::Test {
     EXPECT_EQ(client.right, At(403, dpi));
     EXPECT_EQ(client.bottom, At(325, dpi));
     for (const Box& b : kBoxes) {
-      SCOPED_TRACE(b.name);
+      SCOPED_TRACE(ids::NameOf(b.id));
       HWND hwnd = program_.Control(b.id);
       ASSERT_NE(hwnd, nullptr);
       const RECT expected{At(b.left, dpi), At(b.top, dpi), At(b.left + b.width, dpi),
@@ -143,7 +131,7 @@ class DensityFromOutside : public testing::Test {
       EXPECT_TRUE(EqualRect(&r, &expected)) << Text(r) << " expected " << Text(expected);
     }
     for (const Box& b : kLabels) {
-      SCOPED_TRACE(b.name);
+      SCOPED_TRACE(ids::NameOf(b.id));
       const RECT r = InParent(program_.Control(b.id));
       EXPECT_EQ(r.left, At(b.left, dpi));
       EXPECT_EQ(r.top, At(b.top, dpi));
@@ -151,15 +139,13 @@ class DensityFromOutside : public testing::Test {
       // a quarter or more.
       EXPECT_NEAR(r.bottom - r.top, At(b.height, dpi), At(3, dpi));
     }
+    // Where Windows suggested, even where the window then reaches past the work area.
     RECT outer{};
     GetWindowRect(main, &outer);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor));
-    const RECT& work = monitor.rcWork;
-    EXPECT_TRUE(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
-                outer.bottom <= work.bottom)
-        << Text(outer) << " outside the work area " << Text(work);
+    if (suggestedCorner_) {
+      EXPECT_EQ(outer.left, suggestedCorner_->x) << Text(outer);
+      EXPECT_EQ(outer.top, suggestedCorner_->y) << Text(outer);
+    }
   }
 
   std::map<int, RECT> AllRects() const {
@@ -170,6 +156,7 @@ class DensityFromOutside : public testing::Test {
     return rects;
   }
 
+  std::optional<POINT> suggestedCorner_;  // of the last change
   TestedProgram program_;
   RemoteBuffer buffer_{program_.Process(), sizeof(RECT)};
 };

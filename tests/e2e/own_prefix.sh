@@ -7,6 +7,12 @@
 #                                      the prepared prefix in $WINEPREFIX (fast) or boots
 #                                      a new one
 #   own_prefix_end                     stops that prefix's server and removes it
+#   own_prefix_trap                    on exit: own_prefix_end, then ends OWN_PIDS (an X
+#                                      server, the program) started for the test
+#   fail MESSAGE                       the test fails, with its log OWN_LOG shown as the
+#                                      output of OWN_LOG_OF (the watcher, the driver)
+#   expect_session_end                 OWN_LOG shows WM_QUERYENDSESSION, then a
+#                                      WM_ENDSESSION that ends the session
 
 WINE=${TISH_WINE:-wine}
 
@@ -23,6 +29,30 @@ own_prefix_begin() {
     timeout 120 "$WINE" wineboot.exe -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w || true
   fi
+}
+
+OWN_PIDS=()
+OWN_LOG=""
+OWN_LOG_OF=test
+
+own_prefix_trap() {
+  trap 'own_prefix_end; for pid in "${OWN_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- $OWN_LOG_OF output ---" >&2
+  cat "$OWN_LOG" >&2 2>/dev/null || true
+  exit 1
+}
+
+expect_session_end() {
+  local query_line end_line
+  query_line=$(grep -n '^WM_QUERYENDSESSION' "$OWN_LOG" | head -1 | cut -d: -f1)
+  end_line=$(grep -n '^WM_ENDSESSION wParam=1 ' "$OWN_LOG" | head -1 | cut -d: -f1)
+  [ -n "$query_line" ] || fail "no WM_QUERYENDSESSION reached the $OWN_LOG_OF"
+  [ -n "$end_line" ] || fail "no WM_ENDSESSION that ends the session reached the $OWN_LOG_OF"
+  [ "$query_line" -lt "$end_line" ] || fail "WM_ENDSESSION came before WM_QUERYENDSESSION"
 }
 
 own_prefix_end() {

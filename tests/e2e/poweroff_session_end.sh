@@ -16,29 +16,17 @@ watcher=${1:?usage: $0 <poweroff_watcher.exe>}
 WAIT_SECONDS=120
 
 source "$(dirname "$0")/own_prefix.sh"
-own_xvfb=""
-log=""
-
-cleanup() {
-  own_prefix_end
-  if [ -n "$own_xvfb" ]; then kill "$own_xvfb" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- watcher output ---" >&2
-  cat "$log" >&2 2>/dev/null || true
-  exit 1
-}
+own_prefix_trap
+OWN_LOG_OF=watcher
 
 if [ -z "${DISPLAY:-}" ]; then
   source "$(dirname "$0")/../../scripts/common.sh"
   start_xvfb
-  own_xvfb=$XVFB_PID
+  OWN_PIDS+=("$XVFB_PID")
 fi
 own_prefix_begin "$(dirname "$watcher")" poweroff
 log="$OWN_PREFIX.log"
+OWN_LOG=$log
 # No virtual desktop window on the shared display: the watcher's window stays hidden.
 timeout 60 "$WINE" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
 
@@ -54,11 +42,7 @@ elapsed=$((SECONDS - started))
 grep -qx ready "$log" || fail "the watcher did not start (exit code $rc)"
 grep -q '^box ' "$log" && fail "the power-off request showed a failure box"
 grep -qx requested "$log" || fail "PerformPowerAction(1) did not return"
-query_line=$(grep -n '^WM_QUERYENDSESSION' "$log" | head -1 | cut -d: -f1)
-end_line=$(grep -n '^WM_ENDSESSION wParam=1 ' "$log" | head -1 | cut -d: -f1)
-[ -n "$query_line" ] || fail "no WM_QUERYENDSESSION reached the watcher"
-[ -n "$end_line" ] || fail "no WM_ENDSESSION that ends the session reached the watcher"
-[ "$query_line" -lt "$end_line" ] || fail "WM_ENDSESSION came before WM_QUERYENDSESSION"
+expect_session_end
 # The watcher's own ways out (2, 3, 4) would mean the session end did not end it.
 case "$rc" in
   2 | 3 | 4) fail "the watcher ended by itself (exit code $rc), not by the session end" ;;

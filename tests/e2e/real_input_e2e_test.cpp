@@ -69,16 +69,30 @@ HWND RefusalBox(const ProgramDriver& program) {
 
 }  // namespace
 
+// The program started where a target three minutes ahead can still be chosen, and that
+// target chosen: the main button arms a countdown of two to three minutes. Closed at the
+// end as the user closes it, ending with status 0.
+class RealInputArming : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(program.StepMinutesAhead(3));
+  }
+  void TearDown() override {
+    if (!main) return;
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitExit(10000), 0u);
+  }
+
+  const bool awayFromMidnight_ = (ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight), true);
+  TestedProgram program;
+  HWND main = program.MainWindow();
+};
+
 // The cancel button lies under the left part of the main button: the second click of a
 // double click there lands on it as it appears. It must not cancel what the first armed;
 // a single click on it later cancels.
-TEST(RealInputEndToEnd, ADoubleClickArmsAndALaterClickCancels) {
-  ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight);
-  TestedProgram program;
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  // The main button arms a countdown of two to three minutes.
-  ASSERT_TRUE(program.StepMinutesAhead(3));
+TEST_F(RealInputArming, ADoubleClickArmsAndALaterClickCancels) {
   ASSERT_TRUE(PointerAt(main, 230, 292));
 
   // Two clicks 80 ms apart, press to press. A test starved between them for most of the
@@ -112,20 +126,12 @@ TEST(RealInputEndToEnd, ADoubleClickArmsAndALaterClickCancels) {
       << "a single click on the cancel button did not cancel";
   EXPECT_EQ(program.Text(ids::lbl_ostvr), L"c");
 
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(program.WaitExit(10000), 0u);
 }
 
 // Esc cancels, and a click on the main button right after it, well within the
 // double-click time, arms again: a view switched by the keyboard guards nothing against
 // the mouse.
-TEST(RealInputEndToEnd, AClickRightAfterEscArms) {
-  ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight);
-  TestedProgram program;
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  // The main button arms a countdown of two to three minutes.
-  ASSERT_TRUE(program.StepMinutesAhead(3));
+TEST_F(RealInputArming, AClickRightAfterEscArms) {
   // The main button's centre: clear of the cancel button, which would take a click there.
   HWND doit = program.Control(ids::btn_doit);
   RECT button{};
@@ -156,20 +162,12 @@ TEST(RealInputEndToEnd, AClickRightAfterEscArms) {
 
   Stroke(VK_ESCAPE);
   EXPECT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000));
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(program.WaitExit(10000), 0u);
 }
 
 // The focus goes to the button of the view that shows: after arming Enter cancels, after
 // cancelling Enter arms again. The key held down after arming repeats, and the repeats
 // do not cancel.
-TEST(RealInputEndToEnd, EnterArmsAndCancelsInTurn) {
-  ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight);
-  TestedProgram program;
-  HWND main = program.MainWindow();
-  ASSERT_NE(main, nullptr);
-  // The main button arms a countdown of two to three minutes.
-  ASSERT_TRUE(program.StepMinutesAhead(3));
+TEST_F(RealInputArming, EnterArmsAndCancelsInTurn) {
   ASSERT_TRUE(FocusOn(program, ids::btn_doit));
 
   SendKey(VK_RETURN, false);
@@ -198,8 +196,6 @@ TEST(RealInputEndToEnd, EnterArmsAndCancelsInTurn) {
 
   Stroke(VK_ESCAPE);
   EXPECT_TRUE(ProgramDriver::WaitFor([&] { return program.InSetUpView(); }, 10000));
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(program.WaitExit(10000), 0u);
 }
 
 // After the refusal box is closed with Enter, the focus is back on the main button:

@@ -7,6 +7,7 @@
 // A wake while armed takes the request again and follows the clock at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct Answers {
   bool timerCreate = true;    // false: CreateWaitableTimerW gives null
   bool timerSet = true;       // false: setting the timer is refused, either way
   bool timerReason = true;    // false: SetWaitableTimerEx refuses
+  bool action = true;         // false: the power action is refused
 };
 
 const Answers kGranted;
@@ -39,6 +41,7 @@ const Answers kNothingGranted{true, false, true, false, true, false};
 const Answers kVistaStateRefused{false, true, true, false, false};
 const Answers kTimerRefused{true, true, true, true, true, true, false};
 const Answers kReasonRefused{true, true, true, true, true, true, true, false};
+const Answers kActionRefused{true, true, true, true, true, true, true, true, false};
 
 // Request handles are numbered in the order they are created: 1, 2, ...
 HANDLE RequestHandle(int number) {
@@ -85,11 +88,15 @@ std::wstring HexOf(DWORD v) {
 }
 
 // Records the calls that keep the computer awake and the action, in one list, in order.
+// Made before the form and gone after it: the form may still release a request as it goes.
 class Recorder {
  public:
-  explicit Recorder(const Answers& answers) : answers_(answers) {
+  explicit Recorder(const Answers& answers) : answers_(answers) {}
+
+  // Puts the recording functions into the power table (after the fixture's own).
+  void Install() {
     PowerApi& api = PowerSeam();
-    if (answers.powerRequests) {
+    if (answers_.powerRequests) {
       api.powerCreateRequest = [this](REASON_CONTEXT* context) {
         log.push_back(L"create v" + std::to_wstring(context->Version) + L" flags " +
                       std::to_wstring(context->Flags) + L" \"" +
@@ -144,7 +151,7 @@ class Recorder {
       log.push_back(setting(h, due, period, routine) + L" resume " + std::to_wstring(resume));
       return answers_.timerSet;
     };
-    if (answers.timerEx) {
+    if (answers_.timerEx) {
       api.setWaitableTimerEx = [this, setting](HANDLE h, const LARGE_INTEGER* due, LONG period,
                                                PTIMERAPCROUTINE routine, void*,
                                                REASON_CONTEXT* context, ULONG) -> BOOL {
@@ -174,7 +181,7 @@ class Recorder {
     };
     api.exitWindowsEx = [this](UINT flags, DWORD) -> BOOL {
       log.push_back(L"ExitWindowsEx " + HexOf(flags));
-      return TRUE;
+      return answers_.action;
     };
     api.setSystemPowerState = [this](BOOL suspend, BOOL) -> BOOL {
       log.push_back(L"SetSystemPowerState " + std::to_wstring(suspend));
@@ -195,7 +202,7 @@ class Recorder {
   int timersCreated_ = 0;
 };
 
-enum class Step { Arm, Cancel, Escape, ToZero, Close, SessionEndCancelled, SessionEnd };
+enum class Step { Arm, Cancel, Escape, ToZero, ToTray, Close, SessionEndCancelled, SessionEnd };
 
 // Esc on the control that has the focus, through the message loop.
 void PressEscape(FormFixture& f) {
@@ -264,6 +271,14 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
         L"cancel T1", L"close T1"}},
       {"Vista: no power requests, a timer that resumes", kVista, 1, {S::Arm, S::Cancel},
        {kStateOn, L"timer T1", vistaWake1, kStateOff, L"cancel T1", L"close T1"}},
+      {"the session ends while the window is in the tray", kGranted, 2,
+       {S::Arm, S::ToTray, S::SessionEnd},
+       {Create(kRestart), L"set 1 system", L"clear 1 system", L"close 1"}},
+      // The user is told of the refusal; the request and the wake are gone before the
+      // action all the same.
+      {"the power action refused", kActionRefused, 1, {S::Arm, S::ToZero},
+       {Create(kPowerOff), L"set 1 system", L"timer T1", wakeOff1, L"clear 1 system", L"close 1",
+        L"cancel T1", L"close T1", L"ExitWindowsEx 0x00000018"}},
       {"Vista: the count reaches 0", kVista, 3, {S::Arm, S::ToZero},
        {kStateOn, L"timer T1", vistaWake1, kStateOff, L"cancel T1", L"close T1",
         L"SetSystemPowerState 0"}},
@@ -288,8 +303,9 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Two seconds and a bit before 22:00: the count starts at 2.
-    FormFixture f(2025, 6, 23, 21, 59, 58, 250);
     Recorder calls(c.answers);
+    FormFixture f(2025, 6, 23, 21, 59, 58, 250);
+    calls.Install();
     CheckAction(f.form, c.radio);
     Choose(f.form, 2025, 6, 23, 22, 0);
     SetForegroundWindow(f.form->Handle());
@@ -330,6 +346,12 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
           EXPECT_TRUE(f.TerminateRequested());
           EXPECT_FALSE(calls.Held()) << "still held after the action";
           break;
+        case Step::ToTray:
+          vcl::Application()->Minimize();
+          f.Pump();
+          ASSERT_FALSE(IsWindowVisible(f.form->Handle())) << "not in the tray";
+          EXPECT_TRUE(calls.Held()) << "let go when the window went into the tray";
+          break;
         case Step::Close:
           // As the program ends: the close request ends the loop, then the form goes.
           PostMessageW(f.form->Handle(), WM_CLOSE, 0, 0);
@@ -354,7 +376,10 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
       }
     }
 
-    if (f.form) {
+    if (vcl::Application()->IsMinimized()) vcl::Application()->Restore();
+    // The tray keeps its window for the rest of the form's life.
+    const bool tray = std::find(c.steps.begin(), c.steps.end(), Step::ToTray) != c.steps.end();
+    if (f.form && !tray) {
       EXPECT_EQ(vcl::LiveHandleCount(), handlesBefore);
     }
     // Nothing is left for the form to release when it goes.
@@ -363,7 +388,8 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
     EXPECT_EQ(calls.log, c.expected);
     EXPECT_EQ(calls.open, 0) << "a request was left open";
     EXPECT_EQ(calls.timers, 0) << "a wake timer was left open";
-    EXPECT_TRUE(f.boxes.empty()) << "keeping awake is never the user's business";
+    // Keeping awake is never the user's business; a refused action is.
+    EXPECT_EQ(f.boxes.size(), c.answers.action ? 0u : 1u);
   }
 }
 
@@ -396,9 +422,10 @@ TEST(WakeTimer, DueAtTheChosenMomentInUtcAcrossDaylightSaving) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    Recorder calls(kGranted);
     FormFixture f(2025, r.nowMonth, r.nowDay, r.nowHour, r.nowMinute, 0, 0,
                   FakeClock::CentralEurope());
-    Recorder calls(kGranted);
+    calls.Install();
     CheckAction(f.form, 3);
     Choose(f.form, 2025, r.month, r.day, r.hour, 0);
     f.form->btn_doit->Click();
@@ -439,8 +466,9 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
     Recorder calls(r.answers);
+    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+    calls.Install();
     CheckAction(f.form, 1);
     Choose(f.form, 2025, 6, 23, 22, 0);
     f.form->btn_doit->Click();
@@ -476,8 +504,9 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
 TEST(KeepAwake, AWakeInTheSetUpViewDoesNothing) {
   for (bool armedBefore : {false, true}) {
     SCOPED_TRACE(armedBefore ? "armed and cancelled before" : "never armed");
-    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
     Recorder calls(kGranted);
+    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+    calls.Install();
     CheckAction(f.form, 1);
     Choose(f.form, 2025, 6, 23, 22, 0);
     if (armedBefore) {

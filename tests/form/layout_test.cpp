@@ -19,6 +19,8 @@
 #include "lib/vcl/Controls.h"
 #include "tools/driver/ControlIds.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/Geometry.h"
+#include "tests/support/ScopedMonitor.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ const Font kTnr27b{L"Times New Roman", -27, true, RUSSIAN_CHARSET};
 const Font kTnr48{L"Times New Roman", -48, false, RUSSIAN_CHARSET};
 
 struct Row {
-  int id;  // control ID, as the field table gives it
+  int id;  // control ID
   const char* name;
   Kind kind;
   bool inGroupBox;
@@ -63,29 +65,29 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {1, "lbl_selDate", Kind::Label, false, 8, 8, 136, 23, L"Выберите дату:", kTnr21, true, nullptr, -1},
-    {2, "Calendar1", Kind::Calendar, false, 24, 40, 320, 121, nullptr, kForm, true, nullptr, 0},
-    {3, "SpinButton1", Kind::Spin, false, 360, 40, 25, 121, L"", kForm, true, nullptr, 1},
-    {4, "lbl_selTime", Kind::Label, false, 8, 184, 144, 23, L"Выберите время", kTnr21, true, nullptr, -1},
-    {5, "lbl_minut", Kind::Label, false, 112, 216, 48, 55, L"30", kTnr48, true, L"Минуты", -1},
-    {6, "lbl_hour", Kind::Label, false, 24, 216, 48, 55, L"21", kTnr48, true, L"Часы", -1},
-    {7, "SpinButton3", Kind::Spin, false, 72, 216, 25, 57, L"", kForm, true, nullptr, 2},
-    {8, "SpinButton2", Kind::Spin, false, 160, 216, 25, 57, L"", kForm, true, nullptr, 3},
-    {9, "GroupBox1", Kind::GroupBox, false, 208, 184, 169, 81, L"Выберите действие", kTnr16, true, nullptr, 4},
-    {10, "rb1", Kind::Radio, true, 16, 24, 113, 17, L"Выключить", kTnr16, true, nullptr, 0},
-    {11, "rb2", Kind::Radio, true, 16, 40, 121, 17, L"Перезагрузить", kTnr16, true, nullptr, 1},
-    {12, "rb3", Kind::Radio, true, 16, 56, 113, 17, L"В спячку", kTnr16, true, nullptr, 2},
-    {13, "btn_doit", Kind::Button, false, 200, 272, 185, 41, L"Выключить", kTnr27b, true,
+    {ids::lbl_selDate, "lbl_selDate", Kind::Label, false, 8, 8, 136, 23, L"Выберите дату:", kTnr21, true, nullptr, -1},
+    {ids::Calendar1, "Calendar1", Kind::Calendar, false, 24, 40, 320, 121, nullptr, kForm, true, nullptr, 0},
+    {ids::SpinButton1, "SpinButton1", Kind::Spin, false, 360, 40, 25, 121, L"", kForm, true, nullptr, 1},
+    {ids::lbl_selTime, "lbl_selTime", Kind::Label, false, 8, 184, 144, 23, L"Выберите время", kTnr21, true, nullptr, -1},
+    {ids::lbl_minut, "lbl_minut", Kind::Label, false, 112, 216, 48, 55, L"30", kTnr48, true, L"Минуты", -1},
+    {ids::lbl_hour, "lbl_hour", Kind::Label, false, 24, 216, 48, 55, L"21", kTnr48, true, L"Часы", -1},
+    {ids::SpinButton3, "SpinButton3", Kind::Spin, false, 72, 216, 25, 57, L"", kForm, true, nullptr, 2},
+    {ids::SpinButton2, "SpinButton2", Kind::Spin, false, 160, 216, 25, 57, L"", kForm, true, nullptr, 3},
+    {ids::GroupBox1, "GroupBox1", Kind::GroupBox, false, 208, 184, 169, 81, L"Выберите действие", kTnr16, true, nullptr, 4},
+    {ids::rb1, "rb1", Kind::Radio, true, 16, 24, 113, 17, L"Выключить", kTnr16, true, nullptr, 0},
+    {ids::rb2, "rb2", Kind::Radio, true, 16, 40, 121, 17, L"Перезагрузить", kTnr16, true, nullptr, 1},
+    {ids::rb3, "rb3", Kind::Radio, true, 16, 56, 113, 17, L"В спячку", kTnr16, true, nullptr, 2},
+    {ids::btn_doit, "btn_doit", Kind::Button, false, 200, 272, 185, 41, L"Выключить", kTnr27b, true,
      L"Заплонировать действие на заданное время", 5},
-    {14, "lbl_dvtch", Kind::Label, false, 96, 211, 12, 55, L":", kTnr48, true, L"Минуты", -1},
-    {15, "lbl_Date", Kind::Label, false, 152, 8, 5, 23, L"23.06.2025", kTnr21, true, nullptr, -1},
-    {17, "lbl_ost1", Kind::Label, false, 12, 48, 361, 31, L"До выключения компьютера", kTnr27b, false, nullptr, -1},
-    {19, "lbl_ost2", Kind::Label, false, 135, 96, 116, 31, L"осталось:", kTnr27b, false, nullptr, -1},
-    {20, "lbl_ostvr", Kind::Label, false, 204, 144, 7, 31, L"", kTnr27b, false, nullptr, -1},
-    {21, "lbl_osts", Kind::Label, false, 220, 144, 47, 31, L"сек.", kTnr27b, false, nullptr, -1},
-    {22, "BitBtn_canc", Kind::BitBtn, false, 117, 272, 169, 41, L" отменить", kTnr27b, false, nullptr, 6},
-    {23, "Label2", Kind::Label, false, 12, 184, 231, 31, L"Выбранное время:", kTnr27b, false, nullptr, -1},
-    {24, "Label1", Kind::Label, false, 60, 224, 7, 31, L"", kTnr27b, false, nullptr, -1},
+    {ids::lbl_dvtch, "lbl_dvtch", Kind::Label, false, 96, 211, 12, 55, L":", kTnr48, true, L"Минуты", -1},
+    {ids::lbl_Date, "lbl_Date", Kind::Label, false, 152, 8, 5, 23, L"23.06.2025", kTnr21, true, nullptr, -1},
+    {ids::lbl_ost1, "lbl_ost1", Kind::Label, false, 12, 48, 361, 31, L"До выключения компьютера", kTnr27b, false, nullptr, -1},
+    {ids::lbl_ost2, "lbl_ost2", Kind::Label, false, 135, 96, 116, 31, L"осталось:", kTnr27b, false, nullptr, -1},
+    {ids::lbl_ostvr, "lbl_ostvr", Kind::Label, false, 204, 144, 7, 31, L"", kTnr27b, false, nullptr, -1},
+    {ids::lbl_osts, "lbl_osts", Kind::Label, false, 220, 144, 47, 31, L"сек.", kTnr27b, false, nullptr, -1},
+    {ids::BitBtn_canc, "BitBtn_canc", Kind::BitBtn, false, 117, 272, 169, 41, L" отменить", kTnr27b, false, nullptr, 6},
+    {ids::Label2, "Label2", Kind::Label, false, 12, 184, 231, 31, L"Выбранное время:", kTnr27b, false, nullptr, -1},
+    {ids::Label1, "Label1", Kind::Label, false, 60, 224, 7, 31, L"", kTnr27b, false, nullptr, -1},
 };
 
 vcl::TControl* ByName(TForm1* form, const char* name) {
@@ -96,14 +98,6 @@ vcl::TControl* ByName(TForm1* form, const char* name) {
   return nullptr;
 }
 
-// Where the window really is, in its parent's client coordinates (device pixels).
-RECT WindowInParent(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 // The labels as the form first shows them, with the design captions back where start-up
 // wrote others: the label sizes in the table are those of the design.
 void DesignCaptions(TForm1* form) {
@@ -112,22 +106,12 @@ void DesignCaptions(TForm1* form) {
   form->lbl_Date->SetCaption(L"");
 }
 
-class ScopedDpi {
- public:
-  explicit ScopedDpi(int dpi) { vcl::SetDpiOverride(dpi); }
-  ~ScopedDpi() { vcl::SetDpiOverride(0); }
-  ScopedDpi(const ScopedDpi&) = delete;
-  ScopedDpi& operator=(const ScopedDpi&) = delete;
-};
-
-int At(int designPixels, int dpi) { return MulDiv(designPixels, dpi, 96); }
-
 // The form at a display density: 96 DPI, and 144 where everything is scaled by 1.5.
 class LayoutAtDpi : public testing::TestWithParam<int> {
  protected:
   int Dpi() const { return GetParam(); }
 
-  ScopedDpi density_{GetParam()};
+  ScopedOverride<int> density_{vcl::DpiOverride(), GetParam()};
   FormFixture f_{2025, 6, 23, 21, 30};
 };
 
@@ -174,7 +158,7 @@ TEST_P(LayoutAtDpi, EveryControlAsDescribed) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     HWND hwnd = ByName(form, row.name)->Handle();
-    const RECT r = WindowInParent(hwnd);
+    const RECT r = InParent(hwnd);
     EXPECT_EQ(r.left, At(row.left, dpi));
     EXPECT_EQ(r.top, At(row.top, dpi));
     const int width = r.right - r.left;
@@ -203,8 +187,8 @@ TEST_P(LayoutAtDpi, EveryControlAsDescribed) {
 
   // Right-justified labels keep their right edge, scaled, whatever the text.
   form->lbl_ostvr->SetCaption(L"5400");
-  EXPECT_NEAR(WindowInParent(form->lbl_ostvr->Handle()).right, At(211, dpi), 1);
-  EXPECT_NEAR(WindowInParent(form->lbl_osts->Handle()).right, At(267, dpi), 1);
+  EXPECT_NEAR(InParent(form->lbl_ostvr->Handle()).right, At(211, dpi), 1);
+  EXPECT_NEAR(InParent(form->lbl_osts->Handle()).right, At(267, dpi), 1);
 }
 
 TEST_P(LayoutAtDpi, TheWindowItself) {
@@ -300,7 +284,7 @@ TEST(Layout, LabelsSizeToTheirCaptionAndRightJustifiedOnesKeepTheirRightEdge) {
     SCOPED_TRACE(count);
     f.form->lbl_ostvr->SetCaption(count);
     EXPECT_EQ(f.form->lbl_ostvr->Left() + f.form->lbl_ostvr->Width(), 211);
-    EXPECT_EQ(WindowInParent(f.form->lbl_ostvr->Handle()).right, 211);
+    EXPECT_EQ(InParent(f.form->lbl_ostvr->Handle()).right, 211);
   }
   EXPECT_EQ(f.form->lbl_osts->Left() + f.form->lbl_osts->Width(), 267);
   // A longer number is wider and grows to the left.
@@ -397,16 +381,6 @@ HWND FormTooltip(HWND form) {
   }
   return nullptr;
 }
-
-// A window's rectangle in its parent's client area.
-RECT InParent(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
 // Exactly four controls show a hint, with their texts as they stand. The button takes the
 // mouse and its window is the tool; the three labels let the mouse through to the form
@@ -537,21 +511,6 @@ TEST(Layout, AHintAppearsWhereThePointerRests) {
 
 // ---------------------------------------------------------------- a change of density
 
-// The density and the work area of the monitor, for as long as a form is looked at.
-class ScopedMonitor {
- public:
-  ScopedMonitor(int dpi, const RECT& workArea) : density_(dpi), saved_(vcl::WorkAreaSeam()) {
-    vcl::WorkAreaSeam() = [workArea](const RECT&) { return workArea; };
-  }
-  ~ScopedMonitor() { vcl::WorkAreaSeam() = saved_; }
-  ScopedMonitor(const ScopedMonitor&) = delete;
-  ScopedMonitor& operator=(const ScopedMonitor&) = delete;
-
- private:
-  ScopedDpi density_;
-  vcl::WorkAreaFn saved_;
-};
-
 // A 1366 x 768 screen with its taskbar at the bottom: at 192 DPI the window opened at the
 // design place of 96 DPI reaches below it.
 const RECT kWork{0, 0, 1366, 728};
@@ -578,17 +537,12 @@ Layout LayoutOf(TForm1* form) {
   Layout out;
   for (const Row& row : kRows) {
     HWND hwnd = ByName(form, row.name)->Handle();
-    out.rects[row.id] = WindowInParent(hwnd);
+    out.rects[row.id] = InParent(hwnd);
     if (row.kind != Kind::Spin) out.fontHeights[row.id] = FontHeight(hwnd, &out.faces[row.id]);
   }
   GetClientRect(form->Handle(), &out.client);
   out.tipFontHeight = FontHeight(FormTooltip(form->Handle()));
   return out;
-}
-
-std::string Text(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
-         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
 }
 
 enum class View { SetUp, Countdown };
@@ -619,7 +573,7 @@ void ChangeDensity(HWND form, int dpi) {
 // Created at 96 DPI, then taken to 120, 144, 192 and back to 96: after each change every
 // control has the rectangle and the font that a form created at that density has, the
 // client area is the design's scaled, the hint areas lie over their labels, and the window
-// is inside the work area. In both views.
+// is where Windows suggested, even where that leaves the work area. In both views.
 class DensityChange : public testing::TestWithParam<View> {};
 
 TEST_P(DensityChange, LaysTheFormOutAsIfCreatedAtTheNewDensity) {
@@ -636,6 +590,8 @@ TEST_P(DensityChange, LaysTheFormOutAsIfCreatedAtTheNewDensity) {
   FormFixture f(2025, 6, 23, 21, 30);
   ShowView(f, GetParam());
   HWND form = f.form->Handle();
+  RECT start{};
+  GetWindowRect(form, &start);
   for (int dpi : densities) {
     SCOPED_TRACE(std::to_string(dpi) + " DPI");
     ChangeDensity(form, dpi);
@@ -661,14 +617,13 @@ TEST_P(DensityChange, LaysTheFormOutAsIfCreatedAtTheNewDensity) {
 
     RECT outer{};
     GetWindowRect(form, &outer);
-    EXPECT_TRUE(outer.left >= kWork.left && outer.top >= kWork.top &&
-                outer.right <= kWork.right && outer.bottom <= kWork.bottom)
-        << Text(outer) << " outside " << Text(kWork);
+    EXPECT_EQ(outer.left, start.left) << Text(outer);
+    EXPECT_EQ(outer.top, start.top) << Text(outer);
 
     if (GetParam() == View::SetUp) {
       const std::map<HWND, Tool> tools = TooltipTools(form);
       for (vcl::TLabel* label : {f.form->lbl_hour, f.form->lbl_dvtch, f.form->lbl_minut}) {
-        EXPECT_TRUE(Same(tools.at(label->Handle()).rect, WindowInParent(label->Handle())));
+        EXPECT_TRUE(Same(tools.at(label->Handle()).rect, InParent(label->Handle())));
       }
     }
   }
@@ -678,6 +633,51 @@ INSTANTIATE_TEST_SUITE_P(Views, DensityChange, testing::Values(View::SetUp, View
                          [](const testing::TestParamInfo<View>& info) {
                            return std::string(info.param == View::SetUp ? "SetUp" : "Countdown");
                          });
+
+// The window goes to the rectangle Windows suggests, with the client area made exact, and
+// stays there: over the edge between two monitors (dragged across with the pointer) or
+// partly off the screen (where the user parked it) alike. Only the first placement keeps
+// the window inside a work area.
+TEST(DensityChange, TheWindowGoesWhereWindowsSuggests) {
+  // Two monitors side by side: the work area asked is that of the one the window overlaps
+  // most, as Windows answers.
+  const RECT left{0, 0, 1366, 728}, right{1366, 0, 3286, 1040};
+  ScopedMonitor monitor(96, kWork);
+  vcl::WorkAreaSeam() = [&](const RECT& r) {
+    return std::min(r.right, left.right) - r.left >= r.right - std::max(r.left, right.left) ? left
+                                                                                            : right;
+  };
+  struct Row {
+    const char* name;
+    int dpi;
+    POINT at;  // the suggested top-left corner
+  } rows[] = {
+      {"across the edge of two monitors, mostly on the left", 144, {1000, 200}},
+      {"across the edge, mostly on the right", 120, {1300, 500}},
+      {"partly off the left and the top of the screen", 144, {-120, -40}},
+      {"partly below the screen's bottom", 96, {300, 600}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 6, 23, 21, 30);
+    HWND form = f.form->Handle();
+    SIZE size{};
+    ASSERT_EQ(SendMessageW(form, 0x02E4 /* WM_GETDPISCALEDSIZE */, r.dpi,
+                           reinterpret_cast<LPARAM>(&size)),
+              TRUE);
+    RECT suggested{r.at.x, r.at.y, r.at.x + size.cx, r.at.y + size.cy};
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(r.dpi, r.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    f.Pump();
+    RECT outer{}, client{};
+    GetWindowRect(form, &outer);
+    GetClientRect(form, &client);
+    EXPECT_EQ(outer.left, r.at.x) << Text(outer);
+    EXPECT_EQ(outer.top, r.at.y) << Text(outer);
+    EXPECT_EQ(client.right, At(403, r.dpi));
+    EXPECT_EQ(client.bottom, At(325, r.dpi));
+  }
+}
 
 // A hundred changes between 96 and 144 DPI (a window dragged to and fro between two
 // monitors) leave as many fonts, bitmaps and other handles of the program as one trip

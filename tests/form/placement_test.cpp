@@ -11,39 +11,15 @@
 #include "lib/vcl/Controls.h"
 #include "lib/vcl/Forms.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/Geometry.h"
+#include "tests/support/ScopedMonitor.h"
 
 namespace {
-
-std::string Text(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
-         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
-}
-
-bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
 bool Inside(const RECT& r, const RECT& area) {
   return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
          r.bottom <= area.bottom;
 }
-
-class ScopedPlacement {
- public:
-  ScopedPlacement(int dpi, const RECT& workArea)
-      : workArea_(vcl::WorkAreaSeam(), [this, workArea](const RECT& bounds) {
-          asked = bounds;
-          return workArea;
-        }) {
-    vcl::SetDpiOverride(dpi);
-  }
-  ~ScopedPlacement() { vcl::SetDpiOverride(0); }
-  ScopedPlacement(const ScopedPlacement&) = delete;
-  ScopedPlacement& operator=(const ScopedPlacement&) = delete;
-
-  RECT asked{};  // the rectangle whose monitor was asked for
-
- private:
-  ScopedOverride<vcl::WorkAreaFn> workArea_;
-};
 
 }  // namespace
 
@@ -86,7 +62,7 @@ TEST(Placement, TheWholeWindowAtEachDensityOnEachScreen) {
       SCOPED_TRACE(std::to_string(dpi) + " DPI, " + std::to_string(screen.cx) + "x" +
                    std::to_string(screen.cy));
       const RECT work{0, 0, screen.cx, screen.cy - MulDiv(40, dpi, 96)};
-      ScopedPlacement placement(dpi, work);
+      ScopedMonitor placement(dpi, work);
       FormFixture f(2025, 6, 23, 21, 30);
       RECT window{};
       GetWindowRect(f.form->Handle(), &window);
@@ -111,4 +87,28 @@ TEST(Placement, TheWholeWindowAtEachDensityOnEachScreen) {
       EXPECT_EQ(window.top, top) << Text(window);
     }
   }
+}
+
+// Windows 8.1 and 10 before 1607 have no GetDpiForWindow, only the monitor's density: a
+// start on a monitor of 144 DPI (the system's being 96) lays the form out at 144 there too.
+TEST(Placement, OnAMonitorOfAnotherDensityWithoutGetDpiForWindow) {
+  const RECT work{0, 0, 1920, 1040};
+  ScopedMonitor monitor(0, work);  // no override: the density is asked of Windows
+  static HMONITOR asked = nullptr;
+  ScopedOverride<vcl::DpiQueries> queries(
+      vcl::DpiQuerySeam(),
+      vcl::DpiQueries{nullptr, [](HMONITOR m, int type, UINT* x, UINT* y) -> HRESULT {
+                        asked = m;
+                        if (type != 0 /* MDT_EFFECTIVE_DPI */) return E_INVALIDARG;
+                        *x = *y = 144;
+                        return S_OK;
+                      }});
+  ASSERT_EQ(vcl::SystemDpi(), 96) << "the test prefix is at 96 DPI";
+  FormFixture f(2025, 6, 23, 21, 30);
+  EXPECT_EQ(f.form->Dpi(), 144);
+  EXPECT_EQ(asked, MonitorFromWindow(f.form->Handle(), MONITOR_DEFAULTTONEAREST));
+  RECT client{};
+  GetClientRect(f.form->Handle(), &client);
+  EXPECT_EQ(client.right, At(403, 144));
+  EXPECT_EQ(client.bottom, At(325, 144));
 }

@@ -181,6 +181,51 @@ TEST(PressGuard, OnlyTheRestOfTheGestureThatShowedTheButtonIsIgnored) {
   }
 }
 
+// Arming takes its time (it repaints and asks Windows to keep the computer awake) while
+// the second click of a double click waits in the queue: the click is timed by when it
+// came, not by when it is handled, and is ignored; a press that came later than the
+// double-click time still acts, however quick the handling.
+TEST(PressGuard, TheSecondClickIsTimedByItsOwnMessage) {
+  struct Row {
+    const char* name;
+    Press second;
+    unsigned cameAfterMs;  // the first click
+    bool acts;
+  };
+  const Row rows[] = {
+      {"a click 80 ms after, handled a second later", Press::Mouse, 80, false},
+      {"Enter 80 ms after", Press::Enter, 80, false},
+      {"a click 700 ms after", Press::Mouse, 700, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+    Prepare(f);
+    const POINT at = WhereBothButtonsAre(f);
+    ScopedOverride<PowerApi> slowArming(PowerSeam());
+    PowerSeam().powerCreateRequest = [&, create = PowerSeam().powerCreateRequest](REASON_CONTEXT* why) {
+      f.inputTickMs += r.cameAfterMs;
+      if (r.second == Press::Mouse) {
+        POINT client = at;
+        ScreenToClient(f.form->BitBtn_canc->Handle(), &client);
+        PostMessageW(f.form->BitBtn_canc->Handle(), WM_LBUTTONDOWN, MK_LBUTTON,
+                     MAKELPARAM(client.x, client.y));
+        PostMessageW(f.form->BitBtn_canc->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+      } else {
+        // The focus is on the cancel button by the time the key is read.
+        const LPARAM scan = MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC) << 16;
+        PostMessageW(f.form->BitBtn_canc->Handle(), WM_KEYDOWN, VK_RETURN, 1 | scan);
+      }
+      f.inputTickMs += 1000;  // the rest of the arming
+      return create(why);
+    };
+    PressOn(f, f.form->btn_doit, r.second == Press::Mouse ? Press::Mouse : Press::Enter, at);
+    f.Pump();
+    EXPECT_EQ(ViewMismatches(f.form, r.acts ? View::SetUp : View::Countdown), "")
+        << (r.acts ? "the press was ignored" : "the second press of the gesture acted");
+  }
+}
+
 // A double click has one second click: a third click, even within the double-click
 // time and rectangle of the first, is a press of its own.
 TEST(PressGuard, AThirdClickActs) {

@@ -14,6 +14,7 @@
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Application.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/HostWindow.h"
 
 namespace {
 
@@ -259,16 +260,6 @@ TEST(DefaultErrorBox, NoSecondFullStop) {
   f.Pump();
   ASSERT_EQ(f.boxes.size(), 1u);
   EXPECT_EQ(f.boxes[0].text, L"Сбой.");
-}
-
-// Top-level windows of `className` of this thread (Wine lists message-only ones too).
-int ThreadWindowsOfClass(const wchar_t* className) {
-  int n = 0;
-  for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
-       w = FindWindowExW(nullptr, w, className, nullptr)) {
-    n += GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId();
-  }
-  return n;
 }
 
 // Start-up makes few windows: the two timers tick through one shared window, and the

@@ -1,6 +1,7 @@
 #include "tests/support/FormFixture.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "lib/vcl/Application.h"
 
@@ -8,7 +9,8 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
                          const TIME_ZONE_INFORMATION& zone, const wchar_t* locale)
     : clock(year, month, day, hour, minute, second, msec, zone),
       settings(rtl::TFormatSettings::ForLocale(locale)) {
-  vcl::InputTiming() = {[this] { return inputTickMs; }, [this] { return doubleClickMs; },
+  vcl::InputTiming() = {[this] { return inputTickMs.MessageTime(); },
+                         [this] { return doubleClickMs; },
                          [this] { return doubleClickSize; }};
 
   vcl::MessageBoxSeam() = [this](HWND owner, const std::wstring& text, const std::wstring& caption,
@@ -112,6 +114,29 @@ void FormFixture::ClickControl(vcl::TControl* control) {
   PostMessageW(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(control->Handle(), WM_LBUTTONUP, 0, at);
   Pump();
+}
+
+namespace {
+const UINT kStampMessage = WM_APP + 1;
+}  // namespace
+
+InputClock::InputClock(std::uint32_t startMs) : posted_(startMs), handled_(startMs) {
+  if (!CreateBoundWindow(L"TishTestInputClock", 0, nullptr, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                         nullptr)) {
+    throw std::runtime_error("InputClock: no window for the stamps");
+  }
+}
+
+InputClock& InputClock::operator+=(unsigned ms) {
+  posted_ += ms;
+  PostMessageW(hwnd_.get(), kStampMessage, posted_, 0);
+  return *this;
+}
+
+LRESULT InputClock::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != kStampMessage) return DefWindowProcW(hwnd_.get(), msg, wp, lp);
+  handled_ = static_cast<std::uint32_t>(wp);
+  return 0;
 }
 
 bool FormFixture::TerminateRequested() const { return vcl::Application()->Terminated(); }

@@ -44,6 +44,24 @@ struct RecordedShellCall {
   NOTIFYICONDATAW data;
 };
 
+// The clock of the user's input, in the 32 bits of a message time. It stands still until
+// a test moves it, and every input message posted afterwards carries the new time however
+// late the queue reaches it: moving it leaves a stamp in the queue, ahead of what follows,
+// and the buttons are told the time of the last stamp the loop has passed.
+class InputClock : public vcl::BaseWindow<InputClock> {
+ public:
+  explicit InputClock(std::uint32_t startMs);
+  InputClock& operator+=(unsigned ms);
+  // The time of the input the loop is handling now.
+  std::uint32_t MessageTime() const { return handled_; }
+
+ private:
+  friend class vcl::BaseWindow<InputClock>;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  std::uint32_t posted_;
+  std::uint32_t handled_;
+};
+
 class FormFixture {
  public:
   FormFixture(int year, int month, int day, int hour = 12, int minute = 0, int second = 0,
@@ -71,8 +89,9 @@ class FormFixture {
   // What the next message box does before it returns (e.g. press cancel).
   std::function<void(const RecordedBox&)> onBox;
   // The buttons' clock for the user's presses: it stands still until a test moves it, so
-  // a press right after a button was shown falls within the double-click time.
-  std::uint64_t inputTickMs = 1000000;
+  // a press right after a button was shown falls within the double-click time. It starts
+  // just short of the 32-bit wrap, which the presses of a test then cross.
+  InputClock inputTickMs{0xFFFFFF00u};
   unsigned doubleClickMs = 500;
   SIZE doubleClickSize{4, 4};  // Windows' own default
 

@@ -58,6 +58,16 @@ inline void PumpMessages(DWORD ms) {
   }
 }
 
+// Top-level windows of `className` of this thread (Wine lists message-only ones too).
+inline int ThreadWindowsOfClass(const wchar_t* className) {
+  int n = 0;
+  for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+       w = FindWindowExW(nullptr, w, className, nullptr)) {
+    n += GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId();
+  }
+  return n;
+}
+
 // The client area of a window as drawn by its WM_PRINTCLIENT, in 0x00RRGGBB pixels.
 struct RenderedPixels {
   int width = 0;

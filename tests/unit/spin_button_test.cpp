@@ -542,16 +542,13 @@ struct DensityCase {
 
 class SpinGlyphDensity : public SpinFixture, public ::testing::WithParamInterface<DensityCase> {
  protected:
-  void TearDown() override {
-    vcl::SetDpiOverride(0);
-    SpinFixture::TearDown();
-  }
+  ScopedOverride<int> density_{vcl::DpiOverride()};
 };
 
 TEST_P(SpinGlyphDensity, GlyphsGrowByAWholeNumberAndStaySharp) {
   const DensityCase& c = GetParam();
   EXPECT_EQ(TSpinButton::GlyphScale(c.dpi), c.scale);
-  vcl::SetDpiOverride(c.dpi);
+  vcl::DpiOverride() = c.dpi;
   Make(57);
   {
     SCOPED_TRACE("printed");

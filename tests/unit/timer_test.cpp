@@ -11,14 +11,7 @@
 
 namespace {
 
-int TimerWindows() {
-  int n = 0;
-  for (HWND w = FindWindowExW(nullptr, nullptr, L"TTimerWindow", nullptr); w;
-       w = FindWindowExW(nullptr, w, L"TTimerWindow", nullptr)) {
-    n += GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId();
-  }
-  return n;
-}
+int TimerWindows() { return ThreadWindowsOfClass(L"TTimerWindow"); }
 
 struct CountingTimer {
   explicit CountingTimer(vcl::TComponent* owner, UINT ms) : timer(vcl::Create<vcl::TTimer>(owner)) {

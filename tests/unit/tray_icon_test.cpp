@@ -17,6 +17,7 @@
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Application.h"
+#include "lib/vcl/Controls.h"
 #include "support/ScopedOverride.h"
 
 namespace {
@@ -232,10 +233,12 @@ TEST_F(TrayIconTest, ANewTaskbarGetsTheIconBackWithTheLatestHint) {
   EXPECT_TRUE(shell.Holds(tray.CallbackWindow()));
 }
 
-// The program's icon at the small-icon size of the density, loaded again when the density
-// changes and when a new taskbar comes (which may have another density); the shell is told
-// at once only where it holds the icon.
-TEST_F(TrayIconTest, TheIconIsLoadedAtTheSmallSizeAgainAfterADensityChangeAndANewTaskbar) {
+// The icon has the small-icon size for the density of its own window: 16 x 16 at 96 DPI,
+// 24 x 24 at 144. It is loaded again when that size changes, told by its window's density
+// change, by a change of the system's settings or by a new taskbar; the shell gets the new
+// icon at once. A form moving between monitors (its components told of its new density)
+// is nothing to the tray: no request.
+TEST_F(TrayIconTest, TheIconHasTheSmallSizeOfItsWindowsDensity) {
   const auto sizeOf = [](HICON icon) {
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info)) return SIZE{0, 0};
@@ -245,14 +248,22 @@ TEST_F(TrayIconTest, TheIconIsLoadedAtTheSmallSizeAgainAfterADensityChangeAndANe
     if (info.hbmMask) DeleteObject(info.hbmMask);
     return SIZE{bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
   };
-  const SIZE small{GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)};
   struct Case {
     const char* name;
     std::function<void(TCoolTrayIcon&)> event;
-    DWORD request;  // what the shell is asked while the icon is in the tray
+    DWORD request;  // what the shell is asked, the icon being in the tray
   } cases[] = {
-      {"density change", [](TCoolTrayIcon& t) { t.DpiChanged(); }, NIM_MODIFY},
-      {"new taskbar",
+      {"its window's density",
+       [](TCoolTrayIcon& t) {
+         RECT suggested{0, 0, 0, 0};
+         SendMessageW(t.CallbackWindow(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                      reinterpret_cast<LPARAM>(&suggested));
+       },
+       NIM_MODIFY},
+      {"the system's settings",
+       [](TCoolTrayIcon& t) { SendMessageW(t.CallbackWindow(), WM_SETTINGCHANGE, 0, 0); },
+       NIM_MODIFY},
+      {"a new taskbar",
        [this](TCoolTrayIcon& t) {
          shell.Restart();
          SendMessageW(t.CallbackWindow(), TCoolTrayIcon::TaskbarCreatedMessage(), 0, 0);
@@ -261,19 +272,20 @@ TEST_F(TrayIconTest, TheIconIsLoadedAtTheSmallSizeAgainAfterADensityChangeAndANe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ScopedOverride<int> density(vcl::DpiOverride(), 96);
     TCoolTrayIcon tray(nullptr);
     tray.SetIconResource(L"MAINICON");
-    const SIZE first = sizeOf(tray.Icon());
-    EXPECT_EQ(first.cx, small.cx);
-    EXPECT_EQ(first.cy, small.cy);
     tray.SetIconVisible(true);
-    const HICON before = tray.Icon();
+    EXPECT_EQ(sizeOf(tray.Icon()).cx, 16);
+    EXPECT_EQ(sizeOf(tray.Icon()).cy, 16);
     const size_t calls = shell.calls.size();
+
+    vcl::DpiOverride() = 144;
+    tray.DpiChanged();  // the form's move
+    EXPECT_EQ(shell.calls.size(), calls) << "the form's move reached the tray";
     c.event(tray);
-    EXPECT_NE(tray.Icon(), before) << "loaded anew";
-    const SIZE now = sizeOf(tray.Icon());
-    EXPECT_EQ(now.cx, small.cx);
-    EXPECT_EQ(now.cy, small.cy);
+    EXPECT_EQ(sizeOf(tray.Icon()).cx, 24);
+    EXPECT_EQ(sizeOf(tray.Icon()).cy, 24);
     ASSERT_EQ(shell.calls.size(), calls + 1);
     EXPECT_EQ(shell.Last().message, c.request);
     EXPECT_EQ(shell.Last().data.hIcon, tray.Icon());

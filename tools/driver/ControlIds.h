@@ -1,13 +1,7 @@
-// Control IDs of the main window, as the form class's field table gives them; the layout
-// test checks every row against the real form.
+// Control IDs of the main window, from the list the form's field table is made of.
 #pragma once
 
-#define TISH_CONTROL_IDS(X)                                                                  \
-  X(lbl_selDate, 1) X(Calendar1, 2) X(SpinButton1, 3) X(lbl_selTime, 4) X(lbl_minut, 5)      \
-  X(lbl_hour, 6) X(SpinButton3, 7) X(SpinButton2, 8) X(GroupBox1, 9) X(rb1, 10) X(rb2, 11)  \
-  X(rb3, 12) X(btn_doit, 13) X(lbl_dvtch, 14) X(lbl_Date, 15) X(tm_dvtch, 16)              \
-  X(lbl_ost1, 17) X(tm_act, 18) X(lbl_ost2, 19) X(lbl_ostvr, 20) X(lbl_osts, 21)           \
-  X(BitBtn_canc, 22) X(Label2, 23) X(Label1, 24)
+#include "src/Unit1Ids.h"
 
 namespace ids {
 #define TISH_CONTROL_ID_ENUMERATOR(name, id) name = id,
@@ -22,4 +16,12 @@ struct NamedId {
 #define TISH_CONTROL_ID_ROW(name, id) {L"" #name, id},
 inline constexpr NamedId kAll[] = {TISH_CONTROL_IDS(TISH_CONTROL_ID_ROW)};
 #undef TISH_CONTROL_ID_ROW
+
+// The field's name of an ID above, for messages; "?" for any other.
+inline const wchar_t* NameOf(int id) {
+  for (const NamedId& row : kAll) {
+    if (row.id == id) return row.name;
+  }
+  return L"?";
+}
 }  // namespace ids
