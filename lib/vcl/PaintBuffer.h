@@ -52,26 +52,33 @@ inline bool ColorsStandApart(COLORREF a, COLORREF b) {
   return difference >= 125 || difference <= -125;
 }
 
+// A bitmap whose pixels can be read and written at `*bits`: 32 bits each (0x00RRGGBB),
+// row by row from the top. Null, with `*bits` null, when it cannot be made.
+inline UniqueBitmap CreatePixelBitmap(HDC dc, int width, int height, std::uint32_t** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* memory = nullptr;
+  UniqueBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &memory, nullptr, 0));
+  *bits = bitmap ? static_cast<std::uint32_t*>(memory) : nullptr;
+  return bitmap;
+}
+
 // The mean colour of a themed part as the theme draws it (a small sample), or `fallback`
 // where it cannot be drawn.
 inline COLORREF ThemedFaceColor(HTHEME theme, int part, int state, COLORREF fallback) {
   constexpr int kSide = 24;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kSide;
-  info.bmiHeader.biHeight = -kSide;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
+  std::uint32_t* pixels = nullptr;
   UniqueMemDC dc(::CreateCompatibleDC(nullptr));
-  UniqueBitmap bitmap(dc ? ::CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-                         : nullptr);
-  if (!bitmap || !bits) return fallback;
+  UniqueBitmap bitmap = dc ? CreatePixelBitmap(dc.get(), kSide, kSide, &pixels) : UniqueBitmap();
+  if (!bitmap || !pixels) return fallback;
   UniqueSelection select = SelectScoped(dc.get(), bitmap.get());
   RECT r{0, 0, kSide, kSide};
   // A part with transparent edges shows the fallback there, as it would its parent.
-  auto* pixels = static_cast<std::uint32_t*>(bits);
   const std::uint32_t under = static_cast<std::uint32_t>(GetRValue(fallback)) << 16 |
                               static_cast<std::uint32_t>(GetGValue(fallback)) << 8 |
                               GetBValue(fallback);

@@ -19,6 +19,7 @@
 
 #include "tests/support/DarkScheme.h"
 #include "tools/driver/ControlIds.h"
+#include "tools/driver/Pixels.h"
 #include "tools/driver/ProgramDriver.h"
 
 namespace {
@@ -26,40 +27,10 @@ namespace {
 // A window's client area as it stands on the screen.
 class ScreenPixels {
  public:
-  explicit ScreenPixels(HWND hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    width_ = client.right;
-    height_ = client.bottom;
-    if (width_ <= 0 || height_ <= 0) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (mem && bitmap && bits) {
-      HGDIOBJ old = SelectObject(mem, bitmap);
-      BitBlt(mem, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
-      GdiFlush();
-      const auto* p = static_cast<const unsigned*>(bits);
-      pixels_.assign(p, p + static_cast<size_t>(width_) * height_);
-      SelectObject(mem, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (mem) DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-  }
+  explicit ScreenPixels(HWND hwnd) : pixels_(ScreenPixelsOf(hwnd)) {}
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return pixels_.width; }
+  int Height() const { return pixels_.height; }
 
   // The pixels of a rectangle that differ clearly in brightness from its most common
   // colour (what lies under them), and in how many rows they lie: text and arrows span
@@ -72,9 +43,9 @@ class ScreenPixels {
     Ink ink;
     r.left = std::max(r.left, 0L);
     r.top = std::max(r.top, 0L);
-    r.right = std::min(r.right, static_cast<LONG>(width_));
-    r.bottom = std::min(r.bottom, static_cast<LONG>(height_));
-    if (pixels_.empty() || r.left >= r.right || r.top >= r.bottom) return ink;
+    r.right = std::min(r.right, static_cast<LONG>(pixels_.width));
+    r.bottom = std::min(r.bottom, static_cast<LONG>(pixels_.height));
+    if (pixels_.Empty() || r.left >= r.right || r.top >= r.bottom) return ink;
     std::map<unsigned, int> counts;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) ++counts[At(x, y)];
@@ -91,14 +62,12 @@ class ScreenPixels {
   }
 
  private:
-  unsigned At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF; }
+  unsigned At(int x, int y) const { return pixels_.At(x, y); }
   static int Luma(unsigned c) {
     return static_cast<int>(((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10);
   }
 
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<unsigned> pixels_;
+  Pixels pixels_;
 };
 
 struct Part {

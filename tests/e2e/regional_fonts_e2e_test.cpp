@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/driver/ControlIds.h"
+#include "tools/driver/Pixels.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {
@@ -50,40 +51,11 @@ using Ink = std::vector<std::string>;  // rows of '#' (ink) and '.'
 // from the background, the most common colour of the rectangle looked at.
 class ScreenPixels {
  public:
-  explicit ScreenPixels(HWND hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    width_ = client.right;
-    height_ = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (mem && bitmap && bits) {
-      HGDIOBJ old = SelectObject(mem, bitmap);
-      BitBlt(mem, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
-      GdiFlush();
-      const auto* p = static_cast<const unsigned*>(bits);
-      pixels_.assign(p, p + static_cast<size_t>(width_) * height_);
-      SelectObject(mem, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (mem) DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-  }
+  explicit ScreenPixels(HWND hwnd) : pixels_(ScreenPixelsOf(hwnd)) {}
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  bool Captured() const { return !pixels_.empty(); }
+  int Width() const { return pixels_.width; }
+  int Height() const { return pixels_.height; }
+  bool Captured() const { return !pixels_.Empty(); }
 
   // Ink of a rectangle, cropped to the ink's bounding box: one string a row, '#' for ink.
   Ink InkOf(const RECT& r) const {
@@ -104,9 +76,7 @@ class ScreenPixels {
   }
 
  private:
-  unsigned At(int x, int y) const {
-    return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
-  }
+  unsigned At(int x, int y) const { return pixels_.At(x, y); }
   static int Luma(unsigned c) {
     return ((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10;
   }
@@ -130,9 +100,7 @@ class ScreenPixels {
     return out;
   }
 
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<unsigned> pixels_;
+  Pixels pixels_;
 };
 
 // The cell of the month grid at a column and row, as the calendar lays it out: seven

@@ -11,6 +11,7 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "lib/vcl/SpinButton.h"
 #include "tests/support/DarkScheme.h"
 #include "tests/support/FormFixture.h"
+#include "tools/driver/Pixels.h"
 
 namespace {
 
@@ -38,33 +40,12 @@ COLORREF TestScheme(int index) {
 // What a window paints into a bitmap of its client area (WM_PRINTCLIENT).
 class Printed {
  public:
-  explicit Printed(HWND hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    width_ = client.right;
-    height_ = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    vcl::UniqueMemDC dc(CreateCompatibleDC(nullptr));
-    vcl::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dc || !bitmap || !bits) return;
-    vcl::UniqueSelection select = vcl::SelectScoped(dc.get(), bitmap.get());
-    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
-    GdiFlush();
-    const auto* p = static_cast<const unsigned*>(bits);
-    pixels_.assign(p, p + static_cast<size_t>(width_) * height_);
-  }
+  explicit Printed(HWND hwnd) : pixels_(PrintedPixelsOf(hwnd)) {}
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return pixels_.width; }
+  int Height() const { return pixels_.height; }
   COLORREF At(int x, int y) const {
-    const unsigned p = pixels_[static_cast<size_t>(y) * width_ + x];
+    const std::uint32_t p = pixels_.At(x, y);
     return RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
   }
   int Count(const RECT& r, COLORREF colour) const {
@@ -89,15 +70,13 @@ class Printed {
  private:
   template <typename F>
   void ForEach(const RECT& r, F&& f) const {
-    for (int y = std::max(0L, r.top); y < std::min(static_cast<LONG>(height_), r.bottom); ++y)
-      for (int x = std::max(0L, r.left); x < std::min(static_cast<LONG>(width_), r.right); ++x)
+    for (int y = std::max(0L, r.top); y < std::min(static_cast<LONG>(pixels_.height), r.bottom); ++y)
+      for (int x = std::max(0L, r.left); x < std::min(static_cast<LONG>(pixels_.width), r.right); ++x)
         f(At(x, y));
   }
   static int Luma(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
 
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<unsigned> pixels_;
+  Pixels pixels_;
 };
 
 // The middle of a spin button's upper half, where its arrow lies, clear of the edges.
