@@ -16,12 +16,6 @@
 
 namespace {
 
-VARIANT Child(long id) {
-  VARIANT v;
-  v.vt = VT_I4;
-  v.lVal = id;
-  return v;
-}
 
 std::unique_ptr<vcl::TSpinButton> MakeSpin(HWND host) {
   auto spin = std::make_unique<vcl::TSpinButton>(nullptr);
@@ -37,25 +31,25 @@ std::vector<Call> EveryMethod() {
   return {
       {"get_accParent", [](IAccessible* a) { IDispatch* d = nullptr; return a->get_accParent(&d); }},
       {"get_accChildCount", [](IAccessible* a) { long n = 0; return a->get_accChildCount(&n); }},
-      {"get_accChild", [](IAccessible* a) { IDispatch* d = nullptr; return a->get_accChild(Child(1), &d); }},
-      {"get_accName", [](IAccessible* a) { BSTR b = nullptr; return a->get_accName(Child(0), &b); }},
-      {"get_accValue", [](IAccessible* a) { BSTR b = nullptr; return a->get_accValue(Child(0), &b); }},
-      {"get_accDescription", [](IAccessible* a) { BSTR b = nullptr; return a->get_accDescription(Child(0), &b); }},
-      {"get_accRole", [](IAccessible* a) { VARIANT v{}; return a->get_accRole(Child(0), &v); }},
-      {"get_accState", [](IAccessible* a) { VARIANT v{}; return a->get_accState(Child(1), &v); }},
-      {"get_accHelp", [](IAccessible* a) { BSTR b = nullptr; return a->get_accHelp(Child(0), &b); }},
-      {"get_accHelpTopic", [](IAccessible* a) { BSTR b = nullptr; long t = 0; return a->get_accHelpTopic(&b, Child(0), &t); }},
-      {"get_accKeyboardShortcut", [](IAccessible* a) { BSTR b = nullptr; return a->get_accKeyboardShortcut(Child(0), &b); }},
+      {"get_accChild", [](IAccessible* a) { IDispatch* d = nullptr; return a->get_accChild(ChildId(1), &d); }},
+      {"get_accName", [](IAccessible* a) { BSTR b = nullptr; return a->get_accName(ChildId(0), &b); }},
+      {"get_accValue", [](IAccessible* a) { BSTR b = nullptr; return a->get_accValue(ChildId(0), &b); }},
+      {"get_accDescription", [](IAccessible* a) { BSTR b = nullptr; return a->get_accDescription(ChildId(0), &b); }},
+      {"get_accRole", [](IAccessible* a) { VARIANT v{}; return a->get_accRole(ChildId(0), &v); }},
+      {"get_accState", [](IAccessible* a) { VARIANT v{}; return a->get_accState(ChildId(1), &v); }},
+      {"get_accHelp", [](IAccessible* a) { BSTR b = nullptr; return a->get_accHelp(ChildId(0), &b); }},
+      {"get_accHelpTopic", [](IAccessible* a) { BSTR b = nullptr; long t = 0; return a->get_accHelpTopic(&b, ChildId(0), &t); }},
+      {"get_accKeyboardShortcut", [](IAccessible* a) { BSTR b = nullptr; return a->get_accKeyboardShortcut(ChildId(0), &b); }},
       {"get_accFocus", [](IAccessible* a) { VARIANT v{}; return a->get_accFocus(&v); }},
       {"get_accSelection", [](IAccessible* a) { VARIANT v{}; return a->get_accSelection(&v); }},
-      {"get_accDefaultAction", [](IAccessible* a) { BSTR b = nullptr; return a->get_accDefaultAction(Child(1), &b); }},
-      {"accSelect", [](IAccessible* a) { return a->accSelect(SELFLAG_TAKEFOCUS, Child(1)); }},
-      {"accLocation", [](IAccessible* a) { long x, y, w, h; return a->accLocation(&x, &y, &w, &h, Child(1)); }},
-      {"accNavigate", [](IAccessible* a) { VARIANT v{}; return a->accNavigate(NAVDIR_FIRSTCHILD, Child(0), &v); }},
+      {"get_accDefaultAction", [](IAccessible* a) { BSTR b = nullptr; return a->get_accDefaultAction(ChildId(1), &b); }},
+      {"accSelect", [](IAccessible* a) { return a->accSelect(SELFLAG_TAKEFOCUS, ChildId(1)); }},
+      {"accLocation", [](IAccessible* a) { long x, y, w, h; return a->accLocation(&x, &y, &w, &h, ChildId(1)); }},
+      {"accNavigate", [](IAccessible* a) { VARIANT v{}; return a->accNavigate(NAVDIR_FIRSTCHILD, ChildId(0), &v); }},
       {"accHitTest", [](IAccessible* a) { VARIANT v{}; return a->accHitTest(130, 130, &v); }},
-      {"accDoDefaultAction", [](IAccessible* a) { return a->accDoDefaultAction(Child(1)); }},
-      {"put_accName", [](IAccessible* a) { return a->put_accName(Child(0), nullptr); }},
-      {"put_accValue", [](IAccessible* a) { return a->put_accValue(Child(0), nullptr); }},
+      {"accDoDefaultAction", [](IAccessible* a) { return a->accDoDefaultAction(ChildId(1)); }},
+      {"put_accName", [](IAccessible* a) { return a->put_accName(ChildId(0), nullptr); }},
+      {"put_accValue", [](IAccessible* a) { return a->put_accValue(ChildId(0), nullptr); }},
   };
 }
 

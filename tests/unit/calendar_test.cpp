@@ -392,7 +392,7 @@ TEST_F(CalendarFixture, ItsWindowLeadsBackToItAndNoOtherWindowDoes) {
 
 TEST_F(CalendarFixture, MarksTheSelectedDayAndOnlyThat) {
   TCalendar& calendar = Make({2025, 9, 15}, 1, true);
-  const std::uint32_t highlight = RenderedPixels::Rgb(GetSysColor(COLOR_HIGHLIGHT));
+  const std::uint32_t highlight = Pixels::Rgb(GetSysColor(COLOR_HIGHLIGHT));
   auto marked = [&](int day) {
     int column = 0, row = 0;
     calendar.CellOfDay(day, column, row);

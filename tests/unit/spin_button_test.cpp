@@ -442,7 +442,7 @@ const std::uint32_t kOlive = 0x808000;
 const std::uint32_t kBlack = 0x000000;
 
 // The widths of the black rows of a half, top to bottom.
-std::vector<int> BlackRows(const RenderedPixels& p, int top, int bottom) {
+std::vector<int> BlackRows(const Pixels& p, int top, int bottom) {
   std::vector<int> rows;
   for (int y = top; y < bottom; ++y) {
     RECT row{0, y, p.width, y + 1};
@@ -452,7 +452,7 @@ std::vector<int> BlackRows(const RenderedPixels& p, int top, int bottom) {
 }
 
 TEST_F(SpinFixture, DrawsTheGlyphsWithTheOliveTransparent) {
-  const RenderedPixels p = RenderClient(spin_->Handle());
+  const Pixels p = RenderClient(spin_->Handle());
   EXPECT_EQ(p.Count(kOlive, RECT{0, 0, p.width, p.height}), 0);
   EXPECT_EQ(BlackRows(p, 0, 27), (std::vector<int>{1, 3, 5, 7}));
   EXPECT_EQ(BlackRows(p, 28, 57), (std::vector<int>{7, 5, 3, 1}));
@@ -464,17 +464,17 @@ TEST_F(SpinFixture, DrawsTheGlyphsWithTheOliveTransparent) {
   EXPECT_TRUE(spin_->SetProperty(L"UpGlyph.Data", data));
   data.bytes = Bytes(vcl::kSpinUpGlyph);
   EXPECT_TRUE(spin_->SetProperty(L"DownGlyph.Data", data));
-  const RenderedPixels swapped = RenderClient(spin_->Handle());
+  const Pixels swapped = RenderClient(spin_->Handle());
   EXPECT_EQ(swapped.Count(kOlive, RECT{0, 0, p.width, p.height}), 0);
   EXPECT_EQ(BlackRows(swapped, 0, 27), (std::vector<int>{7, 5, 3, 1}));
   EXPECT_EQ(BlackRows(swapped, 28, 57), (std::vector<int>{1, 3, 5, 7}));
 }
 
 TEST_F(SpinFixture, ThePressedHalfLooksPressed) {
-  const RenderedPixels raised = RenderClient(spin_->Handle());
+  const Pixels raised = RenderClient(spin_->Handle());
   Press(kUpper);
   PumpMessages(50);
-  const RenderedPixels pressed = RenderClient(spin_->Handle());
+  const Pixels pressed = RenderClient(spin_->Handle());
   Release(kUpper);
   auto differs = [&](int top, int bottom) {
     for (int y = top; y < bottom; ++y)
@@ -489,7 +489,7 @@ TEST_F(SpinFixture, ThePressedHalfLooksPressed) {
 // At each density the glyphs grow by a whole number, pixel for pixel: every black row of
 // the 9 x 6 glyph (1, 3, 5 and 7 pixels) becomes `scale` rows `scale` times as wide, with
 // nothing between black and the face of the button, and the olive stays transparent.
-void CheckGlyphs(const RenderedPixels& p, int scale) {
+void CheckGlyphs(const Pixels& p, int scale) {
   ASSERT_EQ(p.height, MulDiv(57, vcl::ScreenDpi(), 96));
   std::vector<int> up, down;
   for (int width : {1, 3, 5, 7}) up.insert(up.end(), scale, width * scale);
@@ -517,22 +517,10 @@ void CheckGlyphs(const RenderedPixels& p, int scale) {
 }
 
 // The client area as painted on the screen (WM_PAINT, through the off-screen buffer).
-RenderedPixels OnScreen(HWND hwnd) {
+Pixels OnScreen(HWND hwnd) {
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   PumpMessages(50);
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  POINT origin{0, 0};
-  ClientToScreen(hwnd, &origin);
-  RenderedPixels out;
-  out.width = client.right;
-  out.height = client.bottom;
-  HDC screen = GetDC(nullptr);
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x)
-      out.pixels.push_back(RenderedPixels::Rgb(GetPixel(screen, origin.x + x, origin.y + y)));
-  ReleaseDC(nullptr, screen);
-  return out;
+  return ScreenPixelsOf(hwnd);
 }
 
 struct DensityCase {

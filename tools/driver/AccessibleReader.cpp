@@ -1,13 +1,16 @@
 #include "tools/driver/AccessibleReader.h"
 
-namespace {
+#include "tools/driver/ProgramDriver.h"
 
-VARIANT Child(long id) {
+VARIANT ChildId(long id) {
   VARIANT v;
   v.vt = VT_I4;
   v.lVal = id;
   return v;
 }
+
+namespace {
+
 
 // A text of the object as a string, the BSTR freed; the first failure kept in `result`.
 template <typename Get>
@@ -46,7 +49,7 @@ AccessibleItem AccessibleReader::Item(long child) const {
     item.result = status_;
     return item;
   }
-  const VARIANT id = Child(child);
+  const VARIANT id = ChildId(child);
   HRESULT& r = item.result;
   item.name = Text([&](BSTR* t) { return object_->get_accName(id, t); }, r);
   item.value = Text([&](BSTR* t) { return object_->get_accValue(id, t); }, r);
@@ -69,11 +72,11 @@ AccessibleItem AccessibleReader::Item(long child) const {
 }
 
 HRESULT AccessibleReader::DoDefaultAction(long child) const {
-  return object_ ? object_->accDoDefaultAction(Child(child)) : status_;
+  return object_ ? object_->accDoDefaultAction(ChildId(child)) : status_;
 }
 
 HRESULT AccessibleReader::Select(long flags, long child) const {
-  return object_ ? object_->accSelect(flags, Child(child)) : status_;
+  return object_ ? object_->accSelect(flags, ChildId(child)) : status_;
 }
 
 long AccessibleReader::HitTest(POINT screen) const {
@@ -89,7 +92,7 @@ long AccessibleReader::Navigate(long direction, long from) const {
   VARIANT v;
   VariantInit(&v);
   if (!object_) return -1;
-  const HRESULT hr = object_->accNavigate(direction, Child(from), &v);
+  const HRESULT hr = object_->accNavigate(direction, ChildId(from), &v);
   if (FAILED(hr)) return -1;
   const long child = hr == S_OK && v.vt == VT_I4 ? v.lVal : 0;
   VariantClear(&v);
@@ -116,17 +119,7 @@ void CALLBACK WinEventRecorder::Callback(HWINEVENTHOOK, DWORD event, HWND hwnd, 
 }
 
 std::vector<WinEventRecorder::Event> WinEventRecorder::Take(HWND hwnd, DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    const auto left = static_cast<LONG>(end - GetTickCount());
-    if (left <= 0) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
-  }
+  PumpMessages(ms);
   std::vector<Event> taken;
   for (const Event& e : events_) {
     if (e.hwnd == hwnd && e.objectId == OBJID_CLIENT) taken.push_back(e);

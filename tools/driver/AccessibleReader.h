@@ -25,6 +25,9 @@ class ComApartment {
   HRESULT result_;
 };
 
+// The VARIANT that names a child of an object to IAccessible (0: the object itself).
+VARIANT ChildId(long id);
+
 // What one element (the control, child 0, or a child) says of itself.
 struct AccessibleItem {
   long role = 0;

@@ -23,7 +23,7 @@ Pixels Capture(HWND hwnd, HDC compatibleWith, Draw draw) {
   }
   result.width = client.right;
   result.height = client.bottom;
-  result.data.assign(bits, bits + static_cast<std::size_t>(client.right) * client.bottom);
+  result.pixels.assign(bits, bits + static_cast<std::size_t>(client.right) * client.bottom);
   return result;
 }
 

@@ -9,11 +9,21 @@
 struct Pixels {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> data;  // 0x00RRGGBB, row by row from the top
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row from the top
 
-  bool Empty() const { return data.empty(); }
+  bool Empty() const { return pixels.empty(); }
   std::uint32_t At(int x, int y) const {
-    return data[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
+    return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
+  }
+  static std::uint32_t Rgb(COLORREF c) {
+    return static_cast<std::uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+  }
+  // How many pixels of the colour lie in the rectangle.
+  int Count(std::uint32_t rgb, const RECT& r) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(x, y) == rgb;
+    return n;
   }
 };
 

@@ -13,6 +13,9 @@
 
 #include "lib/vcl/Handles.h"
 
+// Dispatches this thread's messages (timers included) for about `ms` milliseconds.
+void PumpMessages(DWORD ms);
+
 class ProgramDriver {
  public:
   ProgramDriver() = default;
