@@ -5,6 +5,7 @@
 //   bench_measure startup  <exe> <window class>
 //   bench_measure steady   <exe> <window class> <seconds> <arm: 0|1>
 //   bench_measure punctual <exe> <phase ms>
+//   bench_measure tree     <exe> <window class>
 //
 // Writes "key value" lines to standard output (unbuffered, so that they survive the
 // session end); a failure is one "FAIL ..." line and exit code 1.
@@ -411,6 +412,97 @@ int Punctual(const std::wstring& exe, int phaseMs) {
   return 4;
 }
 
+
+// ---------------------------------------------------------------- the window tree
+
+std::string Utf8(const std::wstring& text) {
+  std::string out(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
+                                                             static_cast<int>(text.size()),
+                                                             nullptr, 0, nullptr, nullptr)),
+                  '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(),
+                        static_cast<int>(out.size()), nullptr, nullptr);
+  return out;
+}
+
+std::string Hex(DWORD value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08lx", static_cast<unsigned long>(value));
+  return buf;
+}
+
+// One line per window: depth, control ID, class, styles, place in its parent's client
+// area (the screen for top-level windows), visibility and text. Two programs that print
+// the same lines make the same windows.
+void SayWindow(HWND hwnd, int depth) {
+  wchar_t cls[128] = L"";
+  ::GetClassNameW(hwnd, cls, 128);
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  if (HWND parent = ::GetParent(hwnd); parent && depth > 0) {
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  }
+  const LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
+  // Windows' own flags that come and go with focus and state say nothing of what was made.
+  const LONG kept = style & ~static_cast<LONG>(WS_VISIBLE | WS_DISABLED | WS_MAXIMIZE | WS_MINIMIZE);
+  Say("window " + std::string(static_cast<size_t>(depth) * 2, ' ') + std::to_string(depth) + " id=" +
+      std::to_string(depth > 0 ? ::GetDlgCtrlID(hwnd) : 0) + " class=" + Utf8(cls) + " style=" +
+      Hex(static_cast<DWORD>(kept)) + " exstyle=" +
+      Hex(static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_EXSTYLE)) & ~WS_EX_NOPARENTNOTIFY) +
+      " rect=" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+      std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) +
+      (::IsWindowVisible(hwnd) ? " shown" : " hidden") + " text=\"" +
+      Utf8(ProgramDriver::TextOf(hwnd)) + "\"");
+  for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    SayWindow(child, depth + 1);
+  }
+}
+
+struct TreeSearch {
+  DWORD pid;
+  HWND main;
+  int topLevel;
+};
+
+BOOL CALLBACK CountTopLevel(HWND hwnd, LPARAM lp) {
+  auto* search = reinterpret_cast<TreeSearch*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == search->pid) ++search->topLevel;
+  return TRUE;
+}
+
+int CountWindows(HWND hwnd) {
+  int n = 1;
+  for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    n += CountWindows(child);
+  }
+  return n;
+}
+
+// The main window with all its children, then how many windows the process made in all.
+int Tree(const std::wstring& exe, const std::wstring& cls) {
+  ParkPointer();
+  Target target(exe, cls);
+  target.WaitShownAndPainted(60000);
+  ::Sleep(500);
+  SayWindow(target.Main(), 0);
+  TreeSearch search{target.Program().ProcessId(), target.Main(), 0};
+  ::EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&search));
+  int messageOnly = 0;
+  for (HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
+       w = ::FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == search.pid) ++messageOnly;
+  }
+  Say("windows_main " + std::to_string(CountWindows(target.Main())));
+  Say("windows_top_level " + std::to_string(search.topLevel));
+  Say("windows_message_only " + std::to_string(messageOnly));
+  Say("exit_code " + std::to_string(target.Close()));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -420,6 +512,7 @@ int wmain(int argc, wchar_t** argv) {
     return Steady(argv[2], argv[3], std::wcstol(argv[4], nullptr, 10), argv[5][0] == L'1');
   }
   if (mode == L"punctual" && argc == 4) return Punctual(argv[2], std::wcstol(argv[3], nullptr, 10));
-  Say("FAIL usage: bench_measure startup|steady|punctual ...");
+  if (mode == L"tree" && argc == 4) return Tree(argv[2], argv[3]);
+  Say("FAIL usage: bench_measure startup|steady|punctual|tree ...");
   return 2;
 }
