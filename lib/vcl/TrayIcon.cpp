@@ -96,9 +96,19 @@ HICON LoadSmallIcon(const wchar_t* name, SIZE size) {
 
 }  // namespace
 
+// shell32 is large and brings more libraries with it; the program needs it only once the
+// icon goes to the tray, so it is loaded then, from the system folder, and kept to the
+// process's end: the icon's last request comes as the program ends.
 ShellNotifyFn& ShellNotifySeam() {
-  static ShellNotifyFn fn = [](DWORD message, NOTIFYICONDATAW* data) {
-    return ::Shell_NotifyIconW(message, data);
+  static ShellNotifyFn fn = [](DWORD message, NOTIFYICONDATAW* data) -> BOOL {
+    using NotifyFn = BOOL(WINAPI*)(DWORD, NOTIFYICONDATAW*);
+    static const NotifyFn notify = [] {
+      HMODULE shell = LoadSystemLibrary(L"shell32.dll").release();
+      FARPROC proc = shell ? ::GetProcAddress(shell, "Shell_NotifyIconW") : nullptr;
+      return reinterpret_cast<NotifyFn>(reinterpret_cast<void (*)()>(proc));
+    }();
+    if (!notify) return FALSE;
+    return notify(message, data);
   };
   return fn;
 }
