@@ -65,16 +65,15 @@ void TApplication::Initialize() {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   // A window of no size that carries the taskbar button and owns the main form, so the
-  // form itself stays off the taskbar and boxes owned by it stay with the program.
+  // form itself stays off the taskbar and boxes owned by it stay with the program. Made a
+  // bare popup at once: a caption taken away afterwards costs a frame change (about 20 ms
+  // under Wine) at every start.
   HWND hwnd = CreateBoundWindow(
       kAppClass, 0, LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), 0, title_.c_str(),
-      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+      WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
       nullptr);
   if (!hwnd) rtl::RaiseLastOSError(L"cannot create the application window");
-  // No size, but a proper caption bar would still show: keep the popup bare.
-  SetWindowLongPtrW(hwnd, GWL_STYLE, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS);
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
 }
 
 void TApplication::SetTitle(const std::wstring& title) {

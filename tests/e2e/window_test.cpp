@@ -19,6 +19,11 @@ TEST(WindowFromOutside, TheWindowsAndEveryControlById) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(ProgramDriver::TextOf(main), L"Тишанник");
   EXPECT_EQ(ProgramDriver::TextOf(program.ApplicationWindow()), L"Тишанник");
+  // The taskbar button's window: a bare popup of no size, nothing of it on the screen.
+  RECT app{};
+  GetWindowRect(program.ApplicationWindow(), &app);
+  EXPECT_TRUE(IsRectEmpty(&app)) << app.right - app.left << "x" << app.bottom - app.top;
+  EXPECT_FALSE(GetWindowLongPtrW(program.ApplicationWindow(), GWL_STYLE) & WS_CAPTION);
   EXPECT_TRUE(GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST);
   for (const ids::NamedId& row : ids::kAll) {
     SCOPED_TRACE(row.id);
