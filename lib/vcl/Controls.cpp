@@ -236,8 +236,8 @@ void TControl::HandleNeeded() {
   if (parent_) parent_->HandleNeeded();
   HWND hwnd = CreateHandle(ParentWindow(), ScaledBounds());
   if (!hwnd) rtl::RaiseLastOSError(L"cannot create the window of " + Name());
+  // The caption came with CreateWindowEx.
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
-  if (!caption_.empty()) SetWindowTextW(hwnd, caption_.c_str());
   HandleCreated();
   CaptionChanged();
 }

@@ -58,16 +58,21 @@ void TLabel::CaptionChanged() { AdjustSize(); }
 
 void TLabel::AdjustSize() {
   if (!autoSize_ || Loading()) return;
+  const std::wstring text = Caption().empty() ? std::wstring(L" ") : Caption();
+  const int dpi = Dpi();
+  if (text == measured_.text && Font() == measured_.font && dpi == measured_.dpi &&
+      Width() == measured_.width && Height() == measured_.height) {
+    return;
+  }
   UniqueWindowDC dc = GetDCScoped(Handle());
   if (!dc) return;
   UniqueSelection font = SelectScoped(dc.get(), FontHandle());
-  const std::wstring text = Caption().empty() ? std::wstring(L" ") : Caption();
   RECT r{0, 0, 0, 0};
   DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
-  const int dpi = Dpi();
   const int width = MulDiv(r.right - r.left, 96, dpi);
   const int height = MulDiv(r.bottom - r.top, 96, dpi);
+  measured_ = TMeasured{text, Font(), dpi, width, height};
   int left = Left();
   if (alignment_ == TAlignment::RightJustify) left = Left() + Width() - width;
   if (width != Width() || height != Height() || left != Left()) {

@@ -29,6 +29,16 @@ class TLabel : public TControl {
   void AdjustSize();
   TAlignment alignment_ = TAlignment::LeftJustify;
   bool autoSize_ = true;
+  // What the size was last measured for, and the size it gave: the same text in the same
+  // font at the same density is not measured again as the window is made.
+  struct TMeasured {
+    std::wstring text;
+    TFont font;
+    int dpi = 0;
+    int width = -1;
+    int height = -1;
+  };
+  TMeasured measured_;
 };
 
 // A push button. Where it appears in answer to the user's press, under the pointer or
