@@ -212,31 +212,30 @@ void TForm::HandleCreated() {
 }
 
 void TForm::CreateChildWindows() {
+  CreateChildWindowsOf(this);
+  // Anything not placed in a container of the form still gets its window.
   for (TComponent* c : Components()) {
     if (auto* control = dynamic_cast<TControl*>(c)) control->HandleNeeded();
-  }
-  // Every container orders its own children: the form, and any control that holds some.
-  ApplyTabOrder(this);
-  for (TComponent* c : Components()) {
-    if (auto* control = dynamic_cast<TControl*>(c)) ApplyTabOrder(control);
   }
   AddHints();
 }
 
-void TForm::ApplyTabOrder(TControl* container) {
-  std::vector<TControl*> ordered;
+// A new child window goes below its siblings, and the dialog manager walks them in that
+// order: made in tab order, then the rest as described, each container's children stand
+// where Tab expects them, with nothing to reorder afterwards.
+void TForm::CreateChildWindowsOf(TControl* container) {
+  std::vector<TControl*> children;
   for (TComponent* c : Components()) {
     auto* control = dynamic_cast<TControl*>(c);
-    if (control && control->Parent() == container && control->TabOrder() >= 0) ordered.push_back(control);
+    if (control && control->Parent() == container) children.push_back(control);
   }
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  // The dialog manager walks child windows in Z order.
-  HWND after = HWND_TOP;
-  for (TControl* control : ordered) {
-    SetWindowPos(control->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    after = control->Handle();
-  }
+  std::stable_sort(children.begin(), children.end(), [](TControl* a, TControl* b) {
+    const bool aOrdered = a->TabOrder() >= 0, bOrdered = b->TabOrder() >= 0;
+    if (aOrdered != bOrdered) return aOrdered;
+    return aOrdered && a->TabOrder() < b->TabOrder();
+  });
+  for (TControl* control : children) control->HandleNeeded();
+  for (TControl* control : children) CreateChildWindowsOf(control);
 }
 
 void TForm::AddHints() {

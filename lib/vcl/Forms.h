@@ -121,7 +121,7 @@ class TForm : public TControl {
   // area is the design's at the form's density.
   void PlaceAt(const RECT& outer);
   void UpdateTooltipFont();
-  void ApplyTabOrder(TControl* container);
+  void CreateChildWindowsOf(TControl* container);
   void AddHints();
   // The hint area of a control that lets the mouse through: its rectangle in its parent's
   // client area while HintAreaLive, else empty.
