@@ -6,7 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "lib/rtl/SysUtils.h"
 #include "lib/vcl/ComponentRegistry.h"
+#include "lib/vcl/Handles.h"
 
 namespace vcl {
 
@@ -15,19 +17,12 @@ namespace {
 const wchar_t kObjectWord[] = L"object";
 const wchar_t kEndWord[] = L"end";
 
-std::wstring Utf8ToWide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                              static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) throw EFormError(L"Form description: not valid UTF-8");
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
+void ReleasePages(void* pages) { VirtualFree(pages, 0, MEM_RELEASE); }
+using UniquePages = UniqueHandle<void*, ReleasePages>;
 
 class Reader {
  public:
-  Reader(TForm& form, const std::wstring& text) : form_(form), text_(text) {}
+  Reader(TForm& form, std::wstring_view text) : form_(form), text_(text) {}
 
   void Read() {
     SkipSpace();
@@ -75,7 +70,7 @@ class Reader {
     if (pos_ >= text_.size() || !IdentStart(text_[pos_])) Fail(L"a name is expected");
     size_t start = pos_;
     while (pos_ < text_.size() && IdentChar(text_[pos_])) ++pos_;
-    return text_.substr(start, pos_ - start);
+    return std::wstring(text_.substr(start, pos_ - start));
   }
 
   void Expect(wchar_t c) {
@@ -117,7 +112,7 @@ class Reader {
     if (c == L'-' || std::iswdigit(c)) {
       size_t start = pos_++;
       while (pos_ < text_.size() && std::iswdigit(text_[pos_])) ++pos_;
-      std::wstring digits = text_.substr(start, pos_ - start);
+      std::wstring digits(text_.substr(start, pos_ - start));
       if (digits == L"-") Fail(L"a number is expected");
       v.kind = TPropValue::Kind::Integer;
       v.integer = std::stoll(digits);
@@ -197,7 +192,7 @@ class Reader {
         size_t start = pos_;
         while (pos_ < text_.size() && std::iswdigit(text_[pos_])) ++pos_;
         if (start == pos_) Fail(L"a character code is expected after '#'");
-        long code = std::stol(text_.substr(start, pos_ - start));
+        long code = std::stol(std::wstring(text_.substr(start, pos_ - start)));
         if (code < 0 || code > 0xFFFF) Fail(L"character code out of range");
         out.push_back(static_cast<wchar_t>(code));
       } else {
@@ -300,7 +295,7 @@ class Reader {
   }
 
   TForm& form_;
-  const std::wstring& text_;
+  std::wstring_view text_;
   size_t pos_ = 0;
   int line_ = 1;
   std::map<std::wstring, std::wstring> classNames_;
@@ -310,7 +305,7 @@ class Reader {
 
 }  // namespace
 
-void ReadForm(TForm& form, const std::wstring& description) { Reader(form, description).Read(); }
+void ReadForm(TForm& form, std::wstring_view description) { Reader(form, description).Read(); }
 
 void ReadFormResource(TForm& form, const wchar_t* resourceName) {
   HMODULE module = GetModuleHandleW(nullptr);
@@ -318,8 +313,20 @@ void ReadFormResource(TForm& form, const wchar_t* resourceName) {
   HGLOBAL data = res ? LoadResource(module, res) : nullptr;
   const void* bytes = data ? LockResource(data) : nullptr;
   if (!bytes) throw EFormError(std::wstring(L"Form description ") + resourceName + L" is missing");
-  DWORD size = SizeofResource(module, res);
-  ReadForm(form, Utf8ToWide(std::string(static_cast<const char*>(bytes), size)));
+  const int size = static_cast<int>(SizeofResource(module, res));
+  const char* utf8 = static_cast<const char*>(bytes);
+  const int length =
+      size ? MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, size, nullptr, 0) : 0;
+  if (size && length <= 0) throw EFormError(L"Form description: not valid UTF-8");
+  // The text is needed only while it is read: pages of its own, given back to the system
+  // afterwards, where heap pages would stay with the process for as long as it runs.
+  UniquePages text(length ? VirtualAlloc(nullptr, static_cast<SIZE_T>(length) * sizeof(wchar_t),
+                                         MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)
+                          : nullptr);
+  if (length && !text) rtl::RaiseLastOSError(L"no memory to read the form description");
+  auto* wide = static_cast<wchar_t*>(text.get());
+  if (length) MultiByteToWideChar(CP_UTF8, 0, utf8, size, wide, length);
+  ReadForm(form, std::wstring_view(wide, static_cast<size_t>(length)));
 }
 
 }  // namespace vcl

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Forms.h"
@@ -35,7 +36,7 @@ class EFormError : public rtl::Exception {
 
 // Builds the components of `form` from the description, binds its published fields and
 // events, and calls Loaded on every component. Raises EFormError.
-void ReadForm(TForm& form, const std::wstring& description);
+void ReadForm(TForm& form, std::wstring_view description);
 // The same from a description kept as a resource of the program (RCDATA, UTF-8).
 void ReadFormResource(TForm& form, const wchar_t* resourceName);
 
