@@ -98,8 +98,9 @@ void TApplication::Run() {
       mainForm_->HandleNeeded();
       Minimize();
     } else {
-      ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
+      // The window first; the taskbar button's window, which has no size, comes after it.
       mainForm_->Show();
+      ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
     }
   }
   MSG msg;
