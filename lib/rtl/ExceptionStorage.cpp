@@ -1,10 +1,10 @@
 // Memory for thrown objects, from the heap as they are thrown. The C++ library's own
-// allocator does the same, but first sets aside about 73 KB as every program starts, a
-// reserve for throwing once the heap is exhausted: a twelfth of this program's private
-// memory, for errors it raises rarely and never in bulk. Without the reserve, a throw
-// that finds no memory ends the program (std::terminate), as the library's does once its
-// reserve is used up. The library's four functions are all defined here, so that its own
-// file, and the reserve with it, is never linked.
+// allocator does the same, but first takes about 73 KB from the heap as every program
+// starts, a reserve for throwing once the heap is exhausted: committed memory for the
+// whole run, for errors this program raises rarely and never in bulk. Without the
+// reserve, a throw that finds no memory ends the program (std::terminate), as the
+// library's does once its reserve is used up. The library's four functions are all
+// defined here, so that its own file, and the reserve with it, is never linked.
 #include "lib/rtl/ExceptionStorage.h"
 
 #include <cxxabi.h>
