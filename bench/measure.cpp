@@ -458,17 +458,20 @@ void SayWindow(HWND hwnd, int depth) {
   }
 }
 
-struct TreeSearch {
+DWORD ProcessOf(HWND hwnd) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd, &pid);
+  return pid;
+}
+
+struct ProcessWindows {
   DWORD pid;
-  HWND main;
-  int topLevel;
+  int count;
 };
 
 BOOL CALLBACK CountTopLevel(HWND hwnd, LPARAM lp) {
-  auto* search = reinterpret_cast<TreeSearch*>(lp);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == search->pid) ++search->topLevel;
+  auto* windows = reinterpret_cast<ProcessWindows*>(lp);
+  if (ProcessOf(hwnd) == windows->pid) ++windows->count;
   return TRUE;
 }
 
@@ -487,17 +490,15 @@ int Tree(const std::wstring& exe, const std::wstring& cls) {
   target.WaitShownAndPainted(60000);
   ::Sleep(500);
   SayWindow(target.Main(), 0);
-  TreeSearch search{target.Program().ProcessId(), target.Main(), 0};
-  ::EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&search));
+  ProcessWindows topLevel{target.Program().ProcessId(), 0};
+  ::EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&topLevel));
   int messageOnly = 0;
   for (HWND w = ::FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
        w = ::FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(w, &pid);
-    if (pid == search.pid) ++messageOnly;
+    if (ProcessOf(w) == topLevel.pid) ++messageOnly;
   }
   Say("windows_main " + std::to_string(CountWindows(target.Main())));
-  Say("windows_top_level " + std::to_string(search.topLevel));
+  Say("windows_top_level " + std::to_string(topLevel.count));
   Say("windows_message_only " + std::to_string(messageOnly));
   Say("exit_code " + std::to_string(target.Close()));
   return 0;

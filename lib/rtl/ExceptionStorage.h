@@ -33,20 +33,8 @@ struct CountedThrownHeader {
   ThrownHeader header;
 };
 
-// What std::rethrow_exception throws: a header of its own for an object thrown before.
-struct DependentThrownHeader {
-  void* primary;
-  void (*unused)(void*);
-  std::terminate_handler unexpectedHandler;
-  std::terminate_handler terminateHandler;
-  ThrownHeader* next;
-  int handlerCount;
-  int handlerSwitchValue;
-  const unsigned char* actionRecord;
-  const unsigned char* languageSpecificData;
-  _Unwind_Ptr catchTemp;
-  void* adjustedPtr;
-  _Unwind_Exception unwindHeader;
-};
+// What std::rethrow_exception throws, a header of its own for an object thrown before,
+// has the same layout: its first member points to that object, the second is unused.
+using DependentThrownHeader = ThrownHeader;
 
 }  // namespace rtl
