@@ -98,9 +98,8 @@ void TApplication::Run() {
       mainForm_->HandleNeeded();
       Minimize();
     } else {
-      // The window first; the taskbar button's window, which has no size, comes after it.
-      mainForm_->Show();
       ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
+      mainForm_->Show();
     }
   }
   MSG msg;
