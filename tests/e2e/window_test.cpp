@@ -35,6 +35,32 @@ TEST(WindowFromOutside, TheWindowsAndEveryControlById) {
   EXPECT_FALSE(program.Visible(ids::BitBtn_canc));
 }
 
+// Wine's desktop makes each taskbar button a child window of its taskbar (drawn by the
+// taskbar, without a text of its own): the program's is the one that goes when it ends.
+// A desktop without that taskbar has nothing to read here.
+int TaskbarButtons(HWND taskbar) {
+  int count = 0;
+  for (HWND b = FindWindowExW(taskbar, nullptr, L"Button", nullptr); b;
+       b = FindWindowExW(taskbar, b, L"Button", nullptr)) {
+    if (IsWindowVisible(b)) ++count;
+  }
+  return count;
+}
+
+TEST(WindowFromOutside, TheProgramHasATaskbarButton) {
+  TestedProgram program;
+  ASSERT_NE(program.MainWindow(), nullptr);
+  HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+  if (!taskbar) GTEST_SKIP() << "no taskbar on this desktop";
+  // The button comes a moment after the window.
+  ProgramDriver::WaitFor([&] { return TaskbarButtons(taskbar) >= 2; }, 3000);
+  const int running = TaskbarButtons(taskbar);
+  PostMessageW(program.MainWindow(), WM_CLOSE, 0, 0);
+  ASSERT_EQ(program.WaitExit(10000), 0u);
+  EXPECT_TRUE(ProgramDriver::WaitFor([&] { return TaskbarButtons(taskbar) == running - 1; }, 5000))
+      << running << " buttons while it ran, " << TaskbarButtons(taskbar) << " after";
+}
+
 TEST(WindowFromOutside, FocusStartsOnTheMainButtonAndTabGoesRound) {
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
