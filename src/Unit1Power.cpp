@@ -18,9 +18,7 @@ using SetSuspendStateFn = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
 
 BOOLEAN CallSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled) {
   vcl::UniqueModule powrprof = LoadSystemLibrary(L"powrprof.dll");
-  if (!powrprof) return FALSE;
-  auto fn = reinterpret_cast<SetSuspendStateFn>(
-      reinterpret_cast<void*>(::GetProcAddress(powrprof.get(), "SetSuspendState")));
+  auto fn = vcl::FunctionOf<SetSuspendStateFn>(powrprof.get(), "SetSuspendState");
   if (!fn) return FALSE;
   return fn(hibernate, force, wakeupEventsDisabled);
 }

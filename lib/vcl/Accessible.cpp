@@ -22,18 +22,14 @@ struct AccessibilityApi {
   UniqueModule ole32 = LoadSystemLibrary(L"ole32.dll");
   UniqueModule oleaut32 = LoadSystemLibrary(L"oleaut32.dll");
   UniqueModule oleacc = LoadSystemLibrary(L"oleacc.dll");
-  LresultFromObjectFn lresultFromObject = Find<LresultFromObjectFn>(oleacc, "LresultFromObject");
+  LresultFromObjectFn lresultFromObject =
+      FunctionOf<LresultFromObjectFn>(oleacc.get(), "LresultFromObject");
   AccessibleObjectFromWindowFn accessibleObjectFromWindow =
-      Find<AccessibleObjectFromWindowFn>(oleacc, "AccessibleObjectFromWindow");
-  SysAllocStringLenFn sysAllocStringLen = Find<SysAllocStringLenFn>(oleaut32, "SysAllocStringLen");
-  CoInitializeExFn coInitializeEx = Find<CoInitializeExFn>(ole32, "CoInitializeEx");
-  CoUninitializeFn coUninitialize = Find<CoUninitializeFn>(ole32, "CoUninitialize");
-
-  template <typename Fn>
-  static Fn Find(const UniqueModule& module, const char* name) {
-    FARPROC proc = module ? ::GetProcAddress(module.get(), name) : nullptr;
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
-  }
+      FunctionOf<AccessibleObjectFromWindowFn>(oleacc.get(), "AccessibleObjectFromWindow");
+  SysAllocStringLenFn sysAllocStringLen =
+      FunctionOf<SysAllocStringLenFn>(oleaut32.get(), "SysAllocStringLen");
+  CoInitializeExFn coInitializeEx = FunctionOf<CoInitializeExFn>(ole32.get(), "CoInitializeEx");
+  CoUninitializeFn coUninitialize = FunctionOf<CoUninitializeFn>(ole32.get(), "CoUninitialize");
 };
 
 const AccessibilityApi& Api() {

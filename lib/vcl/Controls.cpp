@@ -41,9 +41,7 @@ DpiQueries LookUpDpiQueries() {
   DpiQueries found{LoadedFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow"),
                    nullptr};
   if (!found.forWindow) {
-    HMODULE shcore = LoadSystemLibrary(L"shcore.dll").release();
-    FARPROC proc = shcore ? GetProcAddress(shcore, "GetDpiForMonitor") : nullptr;
-    found.forMonitor = reinterpret_cast<ForMonitorFn>(reinterpret_cast<void (*)()>(proc));
+    found.forMonitor = SystemFunction<ForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
   }
   return found;
 }

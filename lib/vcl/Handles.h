@@ -112,13 +112,27 @@ inline UniqueModule LoadSystemLibrary(const wchar_t* name) {
   return module;
 }
 
+// A function of `module`, as the type it is called through; null where the module or the
+// function is missing.
+template <typename Fn>
+Fn FunctionOf(HMODULE module, const char* name) {
+  FARPROC proc = module ? ::GetProcAddress(module, name) : nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
 // A function of a system DLL that the program has loaded already, looked up at run time
 // so that a Windows without it still starts the program; null where it is missing.
 template <typename Fn>
 Fn LoadedFunction(const wchar_t* module, const char* name) {
-  HMODULE handle = ::GetModuleHandleW(module);
-  FARPROC proc = handle ? ::GetProcAddress(handle, name) : nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+  return FunctionOf<Fn>(::GetModuleHandleW(module), name);
+}
+
+// A function of a system DLL that the program does not load at start: the DLL is loaded
+// from the system folder when the function is asked for, and kept to the process's end
+// so that the function stays callable. Null where either is missing.
+template <typename Fn>
+Fn SystemFunction(const wchar_t* module, const char* name) {
+  return FunctionOf<Fn>(LoadSystemLibrary(module).release(), name);
 }
 
 // The client-area DC of a window (of the screen for null), released at scope end.

@@ -102,11 +102,7 @@ HICON LoadSmallIcon(const wchar_t* name, SIZE size) {
 ShellNotifyFn& ShellNotifySeam() {
   static ShellNotifyFn fn = [](DWORD message, NOTIFYICONDATAW* data) -> BOOL {
     using NotifyFn = BOOL(WINAPI*)(DWORD, NOTIFYICONDATAW*);
-    static const NotifyFn notify = [] {
-      HMODULE shell = LoadSystemLibrary(L"shell32.dll").release();
-      FARPROC proc = shell ? ::GetProcAddress(shell, "Shell_NotifyIconW") : nullptr;
-      return reinterpret_cast<NotifyFn>(reinterpret_cast<void (*)()>(proc));
-    }();
+    static const auto notify = SystemFunction<NotifyFn>(L"shell32.dll", "Shell_NotifyIconW");
     if (!notify) return FALSE;
     return notify(message, data);
   };
