@@ -13,14 +13,14 @@ set -euo pipefail
 
 driver=${1:?usage: $0 <countdown_session_driver.exe> <tishannik.exe>}
 program=${2:?usage: $0 <countdown_session_driver.exe> <tishannik.exe>}
-[ -f "$driver" ] || { echo "FAIL: no driver at $driver" >&2; exit 1; }
-[ -f "$program" ] || { echo "FAIL: no program at $program" >&2; exit 1; }
 
 # The count is at most about 70 s; the rest is start-up. Generous for a slow machine.
 WAIT_SECONDS=200
 
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
+need_file driver "$driver"
+need_file program "$program"
 own_prefix_trap
 OWN_LOG_OF=driver
 

@@ -14,8 +14,6 @@ set -euo pipefail
 probe=${1:?usage: $0 <dark_scheme_probe.exe> <tishannik.exe> [shots folder]}
 program=${2:?usage: $0 <dark_scheme_probe.exe> <tishannik.exe> [shots folder]}
 shots=${3:-$(dirname "$program")/dark-scheme}
-[ -f "$probe" ] || { echo "FAIL: no probe at $probe" >&2; exit 1; }
-[ -f "$program" ] || { echo "FAIL: no program at $program" >&2; exit 1; }
 mkdir -p "$shots"
 probe=$(realpath "$probe")
 program=$(realpath "$program")
@@ -23,6 +21,8 @@ shots=$(realpath "$shots")
 
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
+need_file probe "$probe"
+need_file program "$program"
 
 cleanup() {
   own_prefix_end

@@ -13,6 +13,8 @@
 #                                      output of OWN_LOG_OF (the watcher, the driver)
 #   expect_session_end                 OWN_LOG shows WM_QUERYENDSESSION, then a
 #                                      WM_ENDSESSION that ends the session
+#   need_file WHAT PATH                the test cannot run without the file: it fails,
+#                                      saying which is missing
 
 WINE=${TISH_WINE:-wine}
 
@@ -29,6 +31,10 @@ own_prefix_begin() {
     timeout 120 "$WINE" wineboot.exe -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w || true
   fi
+}
+
+need_file() {
+  [ -f "$2" ] || { echo "FAIL: no $1 at $2" >&2; exit 1; }
 }
 
 OWN_PIDS=()

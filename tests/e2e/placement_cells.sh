@@ -22,8 +22,6 @@ if [ ${#cells[@]} -eq 0 ]; then
     for screen in 1024x768 1366x768 1920x1080; do cells+=("$dpi:$screen"); done
   done
 fi
-[ -f "$probe" ] || { echo "FAIL: no probe at $probe" >&2; exit 1; }
-[ -f "$program" ] || { echo "FAIL: no program at $program" >&2; exit 1; }
 mkdir -p "$shots"
 probe=$(realpath "$probe")
 program=$(realpath "$program")
@@ -31,6 +29,8 @@ shots=$(realpath "$shots")
 
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
+need_file probe "$probe"
+need_file program "$program"
 
 stop_cell() {
   WINEPREFIX="$OWN_PREFIX" wineserver -k >/dev/null 2>&1 || true

@@ -10,12 +10,12 @@
 set -euo pipefail
 
 watcher=${1:?usage: $0 <poweroff_watcher.exe>}
-[ -f "$watcher" ] || { echo "FAIL: no watcher at $watcher" >&2; exit 1; }
 
 # Normally about 2 s; generous so that a slow machine never fails by chance.
 WAIT_SECONDS=120
 
 source "$(dirname "$0")/own_prefix.sh"
+need_file watcher "$watcher"
 own_prefix_trap
 OWN_LOG_OF=watcher
 

@@ -11,8 +11,6 @@ set -euo pipefail
 
 driver=${1:?usage: $0 <wake_timer_driver.exe> <tishannik.exe>}
 program=${2:?usage: $0 <wake_timer_driver.exe> <tishannik.exe>}
-[ -f "$driver" ] || { echo "FAIL: no driver at $driver" >&2; exit 1; }
-[ -f "$program" ] || { echo "FAIL: no program at $program" >&2; exit 1; }
 
 program_pid=""
 log=""
@@ -20,6 +18,8 @@ trace=""
 
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
+need_file driver "$driver"
+need_file program "$program"
 
 cleanup() {
   own_prefix_end
