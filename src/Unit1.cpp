@@ -87,14 +87,12 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) { Form1 = this; }
 
 TForm1::~TForm1() {
   // Closing the window drops the countdown, and with it the request and the wake.
-  awake_.reset();
-  wake_.reset();
+  ReleaseHolds();
   if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::SessionEnding() {
-  awake_.reset();
-  wake_.reset();
+  ReleaseHolds();
 }
 
 // The controls take their IDs from the one list the tools use too; the components
@@ -282,8 +280,7 @@ void TForm1::btn_doitClick(TObject*) {
     // An idle timer must not put the computer to sleep before the moment, and a sleep
     // the user asks for ends the request: the wake timer brings the computer back. One
     // of each at a time: any earlier ones go first.
-    awake_.reset();
-    wake_.reset();
+    ReleaseHolds();
     if (action) {
       HoldAwake(*action);
       if (action->wakes) {
@@ -292,6 +289,11 @@ void TForm1::btn_doitClick(TObject*) {
       }
     }
   }
+}
+
+void TForm1::ReleaseHolds() {
+  awake_.reset();
+  wake_.reset();
 }
 
 void TForm1::HoldAwake(const ActionChoice& action) {
@@ -342,8 +344,7 @@ void TForm1::invert() {
 }
 
 void TForm1::BitBtn_cancClick(TObject*) {
-  awake_.reset();
-  wake_.reset();
+  ReleaseHolds();
   tm_act->SetEnabled(false);
   lbl_ostvr->SetCaption(CancelledMark);
   invert();
@@ -362,8 +363,7 @@ void TForm1::tm_actTimer(TObject*) {
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
     tm_act->SetEnabled(false);
     // The countdown is over: the computer may sleep by itself again, whatever the action.
-    awake_.reset();
-    wake_.reset();
+    ReleaseHolds();
     if (const ActionChoice* action = CheckedAction()) PerformPowerAction(action->code);
     // A cancel pressed while a power error box was open wins: stay, in the set-up view.
     if (lbl_ostvr->Caption() != L"0") return;

@@ -87,6 +87,9 @@ class TForm1 : public vcl::TForm {
   // Takes the request that keeps the computer awake for the armed action, in place of
   // any earlier one.
   void HoldAwake(const ActionChoice& action);
+  // The countdown ended in some way: the computer may sleep by itself again, and nothing
+  // wakes it for the action.
+  void ReleaseHolds();
   // The tray's texts for the count in lbl_ostvr, with the warnings at 120 and 60.
   void ShowCount();
 
