@@ -91,22 +91,26 @@ TEST(Placement, TheWholeWindowAtEachDensityOnEachScreen) {
 
 // Windows 8.1 and 10 before 1607 have no GetDpiForWindow, only the monitor's density: a
 // start on a monitor of 144 DPI (the system's being 96) lays the form out at 144 there too.
+namespace {
+HMONITOR asked_monitor = nullptr;
+// GetDpiForMonitor's own convention: on i686 a lambda cannot stand in for it.
+HRESULT WINAPI DpiForMonitorAt144(HMONITOR m, int type, UINT* x, UINT* y) {
+  asked_monitor = m;
+  if (type != 0 /* MDT_EFFECTIVE_DPI */) return E_INVALIDARG;
+  *x = *y = 144;
+  return S_OK;
+}
+}  // namespace
+
 TEST(Placement, OnAMonitorOfAnotherDensityWithoutGetDpiForWindow) {
   const RECT work{0, 0, 1920, 1040};
   ScopedMonitor monitor(0, work);  // no override: the density is asked of Windows
-  static HMONITOR asked = nullptr;
-  ScopedOverride<vcl::DpiQueries> queries(
-      vcl::DpiQuerySeam(),
-      vcl::DpiQueries{nullptr, [](HMONITOR m, int type, UINT* x, UINT* y) -> HRESULT {
-                        asked = m;
-                        if (type != 0 /* MDT_EFFECTIVE_DPI */) return E_INVALIDARG;
-                        *x = *y = 144;
-                        return S_OK;
-                      }});
+  ScopedOverride<vcl::DpiQueries> queries(vcl::DpiQuerySeam(),
+                                          vcl::DpiQueries{nullptr, DpiForMonitorAt144});
   ASSERT_EQ(vcl::SystemDpi(), 96) << "the test prefix is at 96 DPI";
   FormFixture f(2025, 6, 23, 21, 30);
   EXPECT_EQ(f.form->Dpi(), 144);
-  EXPECT_EQ(asked, MonitorFromWindow(f.form->Handle(), MONITOR_DEFAULTTONEAREST));
+  EXPECT_EQ(asked_monitor, MonitorFromWindow(f.form->Handle(), MONITOR_DEFAULTTONEAREST));
   RECT client{};
   GetClientRect(f.form->Handle(), &client);
   EXPECT_EQ(client.right, At(403, 144));
