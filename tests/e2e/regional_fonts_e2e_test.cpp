@@ -15,8 +15,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lib/vcl/Controls.h"
+#include "lib/vcl/Handles.h"
+#include "lib/vcl/PaintBuffer.h"
 #include "tools/driver/ControlIds.h"
 #include "tools/driver/Pixels.h"
 #include "tests/support/TestedProgram.h"
@@ -52,6 +56,7 @@ using Ink = std::vector<std::string>;  // rows of '#' (ink) and '.'
 class ScreenPixels {
  public:
   explicit ScreenPixels(HWND hwnd) : pixels_(ScreenPixelsOf(hwnd)) {}
+  explicit ScreenPixels(Pixels pixels) : pixels_(std::move(pixels)) {}
 
   int Width() const { return pixels_.width; }
   int Height() const { return pixels_.height; }
@@ -110,34 +115,10 @@ RECT CalendarCell(const ScreenPixels& p, int column, int row) {
               MulDiv(column + 1, p.Width(), 7) - 1, MulDiv(row + 1, p.Height(), 7) - 1};
 }
 
-// The empty box a face draws for a character it lacks: ink all along the four edges of
-// its bounding box (a pixel of slack for smoothing) around a hollow inside. Digits,
-// letters, strokes and dots all miss one of these.
-bool LooksLikeABox(const Ink& ink) {
-  const int h = static_cast<int>(ink.size());
-  const int w = h ? static_cast<int>(ink[0].size()) : 0;
-  if (w < 4 || h < 8) return false;
-  auto inked = [&](int x, int y) { return ink[y][x] == '#'; };
-  auto bandCovered = [&](bool horizontal, int from) {
-    const int length = horizontal ? w : h;
-    int covered = 0;
-    for (int i = 0; i < length; ++i) {
-      bool any = false;
-      for (int d = 0; d < 2; ++d) {
-        any = any || (horizontal ? inked(i, from + d) : inked(from + d, i));
-      }
-      covered += any;
-    }
-    return covered * 10 >= length * 9;
-  };
-  if (!bandCovered(true, 0) || !bandCovered(true, h - 2) || !bandCovered(false, 0) ||
-      !bandCovered(false, w - 2)) {
-    return false;
-  }
-  int inside = 0, inkInside = 0;
-  for (int y = 2; y < h - 2; ++y)
-    for (int x = 2; x < w - 2; ++x) ++inside, inkInside += inked(x, y);
-  return inside > 0 && inkInside * 10 < inside;
+std::string Picture(const Ink& ink) {
+  std::string out;
+  for (const std::string& row : ink) out += row + "\n";
+  return out;
 }
 
 // The glyphs of a line of ink: the runs of columns with ink, each cropped.
@@ -167,10 +148,76 @@ std::vector<Ink> Glyphs(const Ink& ink) {
   return glyphs;
 }
 
-std::string Picture(const Ink& ink) {
-  std::string out;
-  for (const std::string& row : ink) out += row + "\n";
-  return out;
+// A text drawn in this process in a font of the program's, black on white, as ink.
+Ink InkOfText(const vcl::TFont& font, const std::wstring& text) {
+  constexpr int kWidth = 200, kHeight = 100;
+  vcl::UniqueMemDC dc(CreateCompatibleDC(nullptr));
+  std::uint32_t* bits = nullptr;
+  vcl::UniqueBitmap bitmap =
+      dc ? vcl::CreatePixelBitmap(dc.get(), kWidth, kHeight, &bits) : vcl::UniqueBitmap();
+  vcl::UniqueFont made(vcl::CreateFontAtDpi(font, vcl::SystemDpi()));
+  if (!bitmap || !bits || !made) return {};
+  Pixels pixels;
+  {
+    vcl::UniqueSelection selectBitmap = vcl::SelectScoped(dc.get(), bitmap.get());
+    vcl::UniqueSelection selectFont = vcl::SelectScoped(dc.get(), made.get());
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc.get(), RGB(0, 0, 0));
+    SetBkMode(dc.get(), TRANSPARENT);
+    RECT at{10, 10, kWidth, kHeight};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &at,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+  }
+  pixels.width = kWidth;
+  pixels.height = kHeight;
+  pixels.pixels.assign(bits, bits + kWidth * kHeight);
+  return ScreenPixels(std::move(pixels)).InkOf(RECT{0, 0, kWidth, kHeight});
+}
+
+// What a font draws for a character that neither it nor the faces linked to it have: the
+// picture a missing digit or letter takes in the program's drawing. A private-use
+// character has no glyph in any of the faces the test prefix offers.
+Ink MissingGlyphOf(const vcl::TFont& font) { return InkOfText(font, std::wstring(1, 0xE000)); }
+
+// Whether the missing-character mark stands anywhere in a line of ink, to within a few
+// pixels of smoothing: touching glyphs (two boxes side by side) are found as well.
+bool HoldsMark(const Ink& ink, const Ink& mark) {
+  if (ink.empty() || mark.empty()) return false;
+  const int h = static_cast<int>(ink.size()), w = static_cast<int>(ink[0].size());
+  const int mh = static_cast<int>(mark.size()), mw = static_cast<int>(mark[0].size());
+  const int allowed = mh * mw / 10;
+  for (int top = 0; top + mh <= h; ++top) {
+    for (int left = 0; left + mw <= w; ++left) {
+      int differing = 0;
+      for (int y = 0; y < mh && differing <= allowed; ++y)
+        for (int x = 0; x < mw; ++x) differing += ink[top + y][left + x] != mark[y][x];
+      if (differing <= allowed) return true;
+    }
+  }
+  return false;
+}
+
+// The fonts of the form description: the calendar takes the form's, Label1 its own.
+vcl::TFont CalendarFont() { return vcl::TFont{}; }
+vcl::TFont Label1Font() { return vcl::TFont{L"Times New Roman", -27, true, RUSSIAN_CHARSET}; }
+
+// The missing-character mark of a font, checked to be one the test can tell apart: it is
+// ink, no day number 1 to 31 drawn in the same font holds it, and a line that holds it
+// between two digits is found out.
+Ink DistinctMissingGlyphOf(const vcl::TFont& font) {
+  const Ink missing = MissingGlyphOf(font);
+  EXPECT_FALSE(missing.empty()) << "the font draws nothing for a missing character";
+  for (int day = 1; day <= 31; ++day) {
+    const Ink drawn = InkOfText(font, std::to_wstring(day));
+    EXPECT_FALSE(HoldsMark(drawn, missing))
+        << day << " looks like the missing mark:\n" << Picture(drawn) << Picture(missing);
+  }
+  const std::wstring marked{L'1', 0xE000, L'0'};
+  EXPECT_TRUE(HoldsMark(InkOfText(font, marked), missing))
+      << "the missing mark is not found in a line:\n" << Picture(InkOfText(font, marked));
+  return missing;
 }
 
 TEST(StartUpUnderRegionalSettings, DayNumbersAreDigitsAndTheChosenTimeHasNoBoxes) {
@@ -189,13 +236,14 @@ TEST(StartUpUnderRegionalSettings, DayNumbersAreDigitsAndTheChosenTimeHasNoBoxes
   // Row 4 of the grid always holds seven days of the month, 16 to 28: seven different
   // numbers, so seven different pictures; boxes would draw the unselected ones alike.
   // The last cell of row 6 is always empty.
+  const Ink missingInCalendar = DistinctMissingGlyphOf(CalendarFont());
   ScreenPixels grid(program.Control(ids::Calendar1));
   ASSERT_TRUE(grid.Captured());
   std::set<Ink> pictures;
   for (int column = 0; column < 7; ++column) {
     const Ink ink = grid.InkOf(CalendarCell(grid, column, 4));
     EXPECT_FALSE(ink.empty()) << "nothing drawn in column " << column;
-    for (const Ink& glyph : Glyphs(ink)) EXPECT_FALSE(LooksLikeABox(glyph)) << Picture(ink);
+    EXPECT_FALSE(HoldsMark(ink, missingInCalendar)) << Picture(ink);
     pictures.insert(ink);
   }
   EXPECT_EQ(pictures.size(), 7u) << "day numbers drawn alike:\n" << Picture(*pictures.begin());
@@ -212,7 +260,8 @@ TEST(StartUpUnderRegionalSettings, DayNumbersAreDigitsAndTheChosenTimeHasNoBoxes
   const Ink line = label.InkOf(RECT{0, 0, label.Width(), label.Height()});
   const std::vector<Ink> glyphs = Glyphs(line);
   EXPECT_GE(glyphs.size(), 10u) << Picture(line);
-  for (const Ink& glyph : glyphs) EXPECT_FALSE(LooksLikeABox(glyph)) << Picture(line);
+  const Ink missingInLabel = DistinctMissingGlyphOf(Label1Font());
+  EXPECT_FALSE(HoldsMark(line, missingInLabel)) << Picture(line);
 }
 
 }  // namespace
