@@ -2,11 +2,17 @@
 """The size of the program file, and where it goes.
 
     tools/program_size.py PROGRAM.exe [--map PROGRAM.map] [--limit BYTES] [--top N]
+                          [--linked MEMBER]... [--not-linked MEMBER]...
 
 Prints the file's size and, from the linker's map (written beside the program by every
 build), the objects and library members that take the most room in the file. With
 --limit it fails (exit status 1) when the file is larger: a change that links a large
 piece of a library is then seen at once, with the culprits listed.
+
+--linked and --not-linked name archive members (ExceptionStorage.cpp.obj, eh_alloc.o)
+that the link must or must not have taken, as the map's first section lists them: it
+fails when one of ours that stands in for a library file is gone, or the library's own
+file is back.
 """
 import argparse
 import collections
@@ -53,12 +59,33 @@ def contributors(map_path):
     return sizes
 
 
+# "libstdc++.a(eh_alloc.o)" at the start of a line of the first section: a member linked.
+MEMBER_LINE = re.compile(r"^\S*\.a\(([^)]+)\)")
+
+
+def linked_members(map_path):
+    """The archive members the link took, by their own names."""
+    members = set()
+    with open(map_path, encoding="utf-8", errors="replace") as lines:
+        for line in lines:
+            if line.startswith("Linker script and memory map") or line.startswith("Discarded"):
+                break
+            match = MEMBER_LINE.match(line)
+            if match:
+                members.add(match.group(1))
+    return members
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("--map", help="the linker's map (default: PROGRAM with .map)")
     parser.add_argument("--limit", type=int, help="fail when the file is larger (bytes)")
     parser.add_argument("--top", type=int, default=15)
+    parser.add_argument("--linked", action="append", default=[], metavar="MEMBER",
+                        help="fail unless the link took this archive member")
+    parser.add_argument("--not-linked", action="append", default=[], metavar="MEMBER",
+                        help="fail when the link took this archive member")
     args = parser.parse_args()
 
     size = os.path.getsize(args.program)
@@ -74,7 +101,20 @@ def main():
             print(f"  {bytes_:>8,}  {source}")
     else:
         print(f"no map at {map_path}: build the program to get one")
-    return 1 if over else 0
+        if args.linked or args.not_linked:
+            print("FAIL the members linked cannot be checked without the map")
+            return 1
+    wrong = []
+    if args.linked or args.not_linked:
+        members = linked_members(map_path)
+        wrong += [f"{m} is not linked" for m in args.linked if m not in members]
+        wrong += [f"{m} is linked" for m in args.not_linked if m in members]
+        for line in wrong:
+            print(f"FAIL {line}")
+        if not wrong:
+            print("linked: " + ", ".join(args.linked) +
+                  "; not linked: " + ", ".join(args.not_linked))
+    return 1 if over or wrong else 0
 
 
 if __name__ == "__main__":

@@ -8,6 +8,9 @@
 namespace rtl {
 
 // Base of the errors that a handler may raise; the application shows Message().
+// The C++ library's own errors (at() out of range, a string past its maximum length) are
+// not std::out_of_range, std::length_error and the like in this program, but one plain
+// std::exception (LibraryErrors.cpp): catch them as std::exception, never by those types.
 class Exception : public std::exception {
  public:
   explicit Exception(std::wstring message) : message_(std::move(message)) {}
