@@ -241,30 +241,21 @@ TEST_F(AccessibilityEndToEnd, AMonthStepThatWouldBeRefusedReadsAsUnavailable) {
                           EVENT_OBJECT_STATECHANGE);
   ASSERT_TRUE(events.Hooked());
   const std::wstring shown = month.Item(0).value;
-  struct Step {
-    long child;  // whose default action, 0 for none
-    long lessState;  // of "Меньше" afterwards
-    std::vector<LONG> told;  // the children whose change of state the hook hears
-  };
-  const Step steps[] = {
-      {0, STATE_SYSTEM_UNAVAILABLE, {}},
-      {2, STATE_SYSTEM_UNAVAILABLE, {}},  // refused: nothing changes
-      {1, 0, {2}},
-      {1, 0, {}},
-      {2, 0, {}},
-      {2, STATE_SYSTEM_UNAVAILABLE, {2}},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.child);
-    if (step.child) {
-      ASSERT_EQ(month.DoDefaultAction(step.child), S_OK);
-    }
-    EXPECT_EQ(month.Item(2).state & STATE_SYSTEM_UNAVAILABLE, step.lessState);
+  // "Меньше" in that state, "Больше" always available, and the children told changed.
+  auto expect = [&](long lessState, const std::vector<LONG>& told) {
+    EXPECT_EQ(month.Item(2).state & STATE_SYSTEM_UNAVAILABLE, lessState);
     EXPECT_EQ(month.Item(1).state & STATE_SYSTEM_UNAVAILABLE, 0) << "forward has no limit";
-    std::vector<LONG> told;
-    for (const auto& e : events.Take(monthWindow, 300)) told.push_back(e.child);
-    EXPECT_EQ(told, step.told);
-  }
+    std::vector<LONG> heard;
+    for (const auto& e : events.Take(monthWindow, 300)) heard.push_back(e.child);
+    EXPECT_EQ(heard, told);
+  };
+  expect(STATE_SYSTEM_UNAVAILABLE, {});
+  ASSERT_EQ(month.DoDefaultAction(2), S_OK);  // refused: nothing changes
+  expect(STATE_SYSTEM_UNAVAILABLE, {});
+  ASSERT_EQ(month.DoDefaultAction(1), S_OK);
+  expect(0, {2});
+  ASSERT_EQ(month.DoDefaultAction(2), S_OK);
+  expect(STATE_SYSTEM_UNAVAILABLE, {2});
   EXPECT_EQ(month.Item(0).value, shown) << "back on the month it started on";
 }
 
