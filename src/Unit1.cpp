@@ -81,6 +81,20 @@ void StepPicker(vcl::TLabel* label, std::int32_t wrapAt, const wchar_t* wrapText
   if (text.size() == 1) label->SetCaption(L"0" + text);
 }
 
+// The calendar shows the current month or an earlier one: no step back from there.
+bool AtEarliestMonth(const vcl::TCalendar& calendar) {
+  // Year and month compared as one.
+  const rtl::TDateTime now = rtl::Now();
+  const std::int32_t year = rtl::StrToInt(rtl::FormatDateTime(L"yyyy", now));
+  const std::int32_t month = rtl::StrToInt(rtl::FormatDateTime(L"m", now));
+  return calendar.Year() < year || (calendar.Year() == year && calendar.Month() <= month);
+}
+
+// December 9999 is the last month there is.
+bool AtLastMonth(const vcl::TCalendar& calendar) {
+  return calendar.Month() == 12 && calendar.Year() >= 9999;
+}
+
 }  // namespace
 
 TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) { Form1 = this; }
@@ -136,21 +150,31 @@ vcl::TNotifyEvent TForm1::FindMethod(const std::wstring& name) {
 void TForm1::Loaded() {
   vcl::TForm::Loaded();
   // A spin button knows only its two halves: the form says what they step.
+  using Half = vcl::TSpinButton::THalf;
   struct Picker {
     vcl::TSpinButton* spin;
     const wchar_t* name;
     std::function<std::wstring()> value;
+    std::function<bool(Half)> canStep;  // empty: the picker goes round, every step is taken
   };
   const Picker pickers[] = {
-      {SpinButton3, L"Часы", [this] { return lbl_hour->Caption(); }},
-      {SpinButton2, L"Минуты", [this] { return lbl_minut->Caption(); }},
+      {SpinButton3, L"Часы", [this] { return lbl_hour->Caption(); }, {}},
+      {SpinButton2, L"Минуты", [this] { return lbl_minut->Caption(); }, {}},
+      // The month as Windows names a month of a year in these regional settings.
       {SpinButton1, L"Месяц",
-       [this] { return rtl::FormatPicture(L"MMMM yyyy", Calendar1->CalendarDate()); }},
+       [this] {
+         return rtl::FormatPicture(rtl::FormatSettings().YearMonthFormat,
+                                   Calendar1->CalendarDate());
+       },
+       [this](Half half) {
+         return half == Half::Up ? !AtLastMonth(*Calendar1) : !AtEarliestMonth(*Calendar1);
+       }},
   };
   for (const Picker& picker : pickers) {
     if (!picker.spin) continue;
     picker.spin->SetAccessibleName(picker.name);
     picker.spin->AccessibleValue = picker.value;
+    picker.spin->CanStep = picker.canStep;
   }
 }
 
@@ -204,11 +228,8 @@ void TForm1::Calendar1Change(TObject*) {
 }
 
 void TForm1::SpinButton1DownClick(TObject* Sender) {
-  // Never back before the current month: compare year and month as one.
-  const rtl::TDateTime now = rtl::Now();
-  const std::int32_t year = rtl::StrToInt(rtl::FormatDateTime(L"yyyy", now));
-  const std::int32_t month = rtl::StrToInt(rtl::FormatDateTime(L"m", now));
-  if (Calendar1->Year() < year || (Calendar1->Year() == year && Calendar1->Month() <= month)) return;
+  // Never back before the current month.
+  if (AtEarliestMonth(*Calendar1)) return;
 
   const int m = Calendar1->Month();
   if ((m == 12 || m == 10 || m == 8 || m == 7 || m == 5) && Calendar1->Day() == 31) Calendar1->SetDay(30);
@@ -225,8 +246,7 @@ void TForm1::SpinButton1DownClick(TObject* Sender) {
 }
 
 void TForm1::SpinButton1UpClick(TObject* Sender) {
-  // December 9999 is the last month there is.
-  if (Calendar1->Month() == 12 && Calendar1->Year() >= 9999) return;
+  if (AtLastMonth(*Calendar1)) return;
 
   const int m = Calendar1->Month();
   if ((m == 3 || m == 5 || m == 8 || m == 10) && Calendar1->Day() == 31) Calendar1->SetDay(30);

@@ -36,6 +36,7 @@ TFormatSettings ReadSettings(LCID locale, LCTYPE flags) {
   ReadInto(locale, LOCALE_SSHORTDATE | flags, s.ShortDateFormat);
   ReadInto(locale, LOCALE_SLONGDATE | flags, s.LongDateFormat);
   ReadInto(locale, LOCALE_STIMEFORMAT | flags, s.LongTimeFormat);
+  ReadInto(locale, LOCALE_SYEARMONTH | flags, s.YearMonthFormat);
   ReadInto(locale, LOCALE_S1159 | flags, s.TimeAMString);
   ReadInto(locale, LOCALE_S2359 | flags, s.TimePMString);
   // Windows numbers the days from Monday; the settings keep them from Sunday.
@@ -43,6 +44,9 @@ TFormatSettings ReadSettings(LCID locale, LCTYPE flags) {
     const int fromMonday = (i + 6) % 7;
     ReadInto(locale, (LOCALE_SABBREVDAYNAME1 + fromMonday) | flags, s.ShortDayNames[i]);
     ReadInto(locale, (LOCALE_SDAYNAME1 + fromMonday) | flags, s.LongDayNames[i]);
+    // Where there are none to read, the short names stand in.
+    s.ShortestDayNames[i] = s.ShortDayNames[i];
+    ReadInto(locale, (LOCALE_SSHORTESTDAYNAME1 + fromMonday) | flags, s.ShortestDayNames[i]);
   }
   for (int i = 0; i < 12; ++i) {
     ReadInto(locale, (LOCALE_SABBREVMONTHNAME1 + i) | flags, s.ShortMonthNames[i]);

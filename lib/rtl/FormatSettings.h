@@ -18,12 +18,17 @@ struct TFormatSettings {
   std::wstring ShortDateFormat = L"M/d/yyyy";
   std::wstring LongDateFormat = L"dddd, MMMM d, yyyy";
   std::wstring LongTimeFormat = L"h:mm:ss tt";
+  // A month of a year on its own ("январь 2027 г.", "2027年1月").
+  std::wstring YearMonthFormat = L"MMMM yyyy";
   std::wstring TimeAMString = L"AM";
   std::wstring TimePMString = L"PM";
   std::array<std::wstring, 7> ShortDayNames = {L"Sun", L"Mon", L"Tue", L"Wed",
                                                 L"Thu", L"Fri", L"Sat"};  // Sunday first
   std::array<std::wstring, 7> LongDayNames = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                                                L"Thursday", L"Friday", L"Saturday"};
+  // For narrow places where the short names do not fit (Arabic ones are whole words).
+  std::array<std::wstring, 7> ShortestDayNames = {L"Su", L"Mo", L"Tu", L"We",
+                                                   L"Th", L"Fr", L"Sa"};  // Sunday first
   std::array<std::wstring, 12> ShortMonthNames = {L"Jan", L"Feb", L"Mar", L"Apr",
                                                   L"May", L"Jun", L"Jul", L"Aug",
                                                   L"Sep", L"Oct", L"Nov", L"Dec"};

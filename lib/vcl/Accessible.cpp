@@ -1,5 +1,6 @@
 #include "lib/vcl/Accessible.h"
 
+#include <deque>
 #include <exception>
 #include <new>
 #include <type_traits>
@@ -40,11 +41,68 @@ const AccessibilityApi& Api() {
 // Calls from other processes must come in through this thread's message loop, one at a
 // time, as everything else does: the thread is a single-threaded apartment. Entered for
 // good the first time (the process ends with it); where COM is in already, the extra
-// count is given back at once.
-void EnterApartment() {
+// count is given back at once. False when the thread is in the multithreaded apartment:
+// calls would then run on COM's own threads, beside the user interface, and nothing here
+// is made for that.
+bool EnterApartment() {
   const AccessibilityApi& api = Api();
-  if (!api.coInitializeEx || !api.coUninitialize) return;
-  if (api.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED) == S_FALSE) api.coUninitialize();
+  if (!api.coInitializeEx || !api.coUninitialize) return true;
+  const HRESULT entered = api.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (entered == RPC_E_CHANGED_MODE) return false;
+  if (entered == S_FALSE) api.coUninitialize();
+  return true;
+}
+
+// Errors of a client's call, reported once the call has returned: the error box is modal,
+// and the client (with it the user's speech) would wait until someone closed a box they
+// may not hear. A message-only window of the thread that reports them takes them to its
+// message loop.
+class DeferredReports : public BaseWindow<DeferredReports> {
+ public:
+  void Add(std::exception_ptr error) {
+    if (!hwnd_) {
+      CreateBoundWindow(L"TishannikDeferredReports", 0, nullptr, 0, L"", 0, 0, 0, 0, 0,
+                        HWND_MESSAGE, nullptr);
+    }
+    if (!hwnd_ || !::PostMessageW(hwnd_.get(), kReport, 0, 0)) {
+      // No way to wait: reported now rather than lost.
+      Report(error);
+      return;
+    }
+    pending_.push_back(std::move(error));
+  }
+
+ private:
+  friend class BaseWindow<DeferredReports>;
+  static constexpr UINT kReport = WM_APP;
+
+  static void Report(const std::exception_ptr& error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      ReportException(e);
+    } catch (...) {
+    }
+  }
+
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != kReport) return ::DefWindowProcW(hwnd_.get(), msg, wp, lp);
+    // One message for each: taken out first, since the box runs a message loop that
+    // brings the next.
+    if (!pending_.empty()) {
+      const std::exception_ptr error = pending_.front();
+      pending_.pop_front();
+      Report(error);
+    }
+    return 0;
+  }
+
+  std::deque<std::exception_ptr> pending_;
+};
+
+void ReportAfterTheCall(std::exception_ptr error) {
+  static DeferredReports reports;
+  reports.Add(std::move(error));
 }
 
 HRESULT ToBstr(const std::wstring& text, BSTR* out) {
@@ -327,8 +385,8 @@ class TAccessibleObject final : public IAccessible {
       result = call(body);
     } catch (const std::bad_alloc&) {
       result = E_OUTOFMEMORY;
-    } catch (const std::exception& error) {
-      ReportException(error);
+    } catch (const std::exception&) {
+      ReportAfterTheCall(std::current_exception());
     } catch (...) {
     }
     Release();
@@ -349,8 +407,8 @@ bool TAccessibleServer::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
   if (msg != WM_GETOBJECT || static_cast<DWORD>(lp) != static_cast<DWORD>(OBJID_CLIENT)) {
     return false;
   }
-  EnterApartment();
-  if (!Api().lresultFromObject) return false;  // the window's generic object, then
+  // Without an apartment of our own, or without the DLL: the window's generic object.
+  if (!EnterApartment() || !Api().lresultFromObject) return false;
   if (!object_) object_ = new (std::nothrow) TAccessibleObject(hwnd, parts_);
   if (!object_) return false;
   result = Api().lresultFromObject(IID_IAccessible, wp, static_cast<IAccessible*>(object_));

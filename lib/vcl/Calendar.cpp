@@ -126,9 +126,9 @@ int TCalendar::DayAtCell(int column, int row) const {
   return day >= 1 && day <= rtl::DaysInMonth(Year(), Month()) ? day : 0;
 }
 
-std::wstring TCalendar::CellText(int column, int row) const {
+std::wstring TCalendar::CellText(int column, int row) {
   if (column < 0 || column >= kColumns) return std::wstring();
-  if (row == 0) return rtl::FormatSettings().ShortDayNames[(startOfWeek_ + column) % 7];
+  if (row == 0) return DayNames()[(startOfWeek_ + column) % 7];
   const int day = DayAtCell(column, row);
   return day ? rtl::IntToStr(day) : std::wstring();
 }
@@ -152,9 +152,35 @@ void TCalendar::MoveSelection(int columnStep, int rowStep) {
   SelectCell(column + columnStep, row + rowStep);
 }
 
+// The day first: the focus arriving afterwards then tells the new day, and the old one is
+// never announced on the way.
 void TCalendar::ChooseDay(int day) {
-  if (GetFocus() != Handle()) ::SetFocus(Handle());
   SetDay(day);
+  if (GetFocus() != Handle()) ::SetFocus(Handle());
+}
+
+// All seven or none: a row of mixed forms would read oddly. Measured as they are drawn,
+// with a little room at each side for the header's edges.
+bool TCalendar::ShortDayNamesFit() {
+  if (!Handle()) return true;
+  UniqueWindowDC dc = GetDCScoped(Handle());
+  if (!dc) return true;
+  UniqueSelection font = SelectScoped(dc.get(), FontHandle());
+  const int room = Scaled(2);
+  for (int column = 0; column < kColumns; ++column) {
+    const RECT cell = CellRect(column, 0);
+    const std::wstring& name = rtl::FormatSettings().ShortDayNames[(startOfWeek_ + column) % 7];
+    RECT text{0, 0, 0, 0};
+    DrawTextW(dc.get(), name.c_str(), static_cast<int>(name.size()), &text,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    if (text.right - text.left > cell.right - cell.left - 2 * room) return false;
+  }
+  return true;
+}
+
+const std::array<std::wstring, 7>& TCalendar::DayNames() {
+  const rtl::TFormatSettings& settings = rtl::FormatSettings();
+  return ShortDayNamesFit() ? settings.ShortDayNames : settings.ShortestDayNames;
 }
 
 int TCalendar::AccChildCount() const { return rtl::DaysInMonth(Year(), Month()); }
@@ -280,6 +306,7 @@ void TCalendar::Draw(HDC dc) {
                                 SysColor(COLOR_WINDOW));
   }
   SetTextColor(dc, headerText);
+  const auto& names = DayNames();
   for (int column = 0; column < kColumns; ++column) {
     RECT cell = CellRect(column, 0);
     if (header) {
@@ -288,7 +315,7 @@ void TCalendar::Draw(HDC dc) {
       FillRect(dc, &cell, SysColorBrush(COLOR_BTNFACE));
       DrawEdge(dc, &cell, BDR_RAISEDINNER, BF_RECT);
     }
-    std::wstring name = CellText(column, 0);
+    const std::wstring& name = names[(startOfWeek_ + column) % 7];
     DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &cell, textFormat);
   }
 

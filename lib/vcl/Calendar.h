@@ -4,6 +4,7 @@
 // the shown month's days, the chosen one selected.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "lib/rtl/DateTime.h"
@@ -44,8 +45,10 @@ class TCalendar : public TControl, private TAccessibleParts {
   // weekday row, an empty cell or a cell outside the grid.
   bool CellOfDay(int day, int& column, int& row) const;
   int DayAtCell(int column, int row) const;
-  // What the cell shows: a weekday name, a day number, or nothing.
-  std::wstring CellText(int column, int row) const;
+  // What the cell shows: a weekday name, a day number, or nothing. The weekday names are
+  // the short ones of the regional settings, or their shortest ones where a short one is
+  // wider than its column in the calendar's font.
+  std::wstring CellText(int column, int row);
   // The cell's rectangle in the window's client area (device pixels).
   RECT CellRect(int column, int row) const;
 
@@ -64,8 +67,11 @@ class TCalendar : public TControl, private TAccessibleParts {
   // Grid index (row - 1) * 7 + column of the 1st of the shown month.
   int FirstDayIndex() const;
   void SelectCell(int column, int row);
-  // What a click on the day's cell does: the focus, then the day.
+  // What a click on the day's cell does: the day, then the focus.
   void ChooseDay(int day);
+  bool ShortDayNamesFit();
+  // Sunday first, the short ones or the shortest (see CellText).
+  const std::array<std::wstring, 7>& DayNames();
   void MoveSelection(int columnStep, int rowStep);
   void UpdateAccessibleName();
   void Invalidate();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lib/rtl/FormatSettings.h"
 #include "lib/rtl/SysUtils.h"
 
 namespace vcl {
@@ -376,11 +377,19 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       FillRect(reinterpret_cast<HDC>(wp), &rc, ButtonFaceBrush());
       return 1;
     }
-    case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
-    case WM_SETTINGCHANGE: {
-      // Windows tells the top-level windows; every control, the common controls among
-      // them, must hear it from here to drop what it keeps of the old colours and theme.
+      // Windows sends this one to every window, the controls included: only the form's
+      // own drawing is left to renew.
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      break;
+    case WM_SETTINGCHANGE:
+      // The formats first, whichever window of the program hears of the change first: the
+      // controls told below draw with them.
+      rtl::RefreshFormatSettings();
+      [[fallthrough]];
+    case WM_SYSCOLORCHANGE: {
+      // Windows tells only the top-level windows; every control, the common controls among
+      // them, must hear it from here to drop what it keeps of the old colours.
       const MSG message{Handle(), msg, wp, lp, 0, {}};
       EnumChildWindows(Handle(), ForwardToChild, reinterpret_cast<LPARAM>(&message));
       if (msg != WM_SETTINGCHANGE) {

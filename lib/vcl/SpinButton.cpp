@@ -278,26 +278,33 @@ void TSpinButton::CancelPress() {
 void TSpinButton::Fire(THalf half) {
   const TNotifyEvent handler = half == THalf::Up ? OnUpClick : OnDownClick;
   if (!handler) return;
-  const std::wstring before = AccValue(0);
-  {
-    ScopedFlag firing(firing_);
-    FireEvent(
-        [this, &handler](TObject* sender) {
-          try {
-            handler(sender);
-          } catch (...) {
-            // Repeats off before the error is reported: the error box runs a message loop
-            // in which the timer would otherwise fire the failing handler again and again.
-            CancelPress();
-            throw;
+  ScopedFlag firing(firing_);
+  FireEvent(
+      [this, &handler](TObject* sender) {
+        try {
+          // The form's value and availability are read inside the guard too: they may fail.
+          const std::wstring before = AccValue(0);
+          const bool upBefore = StepAvailable(THalf::Up);
+          const bool downBefore = StepAvailable(THalf::Down);
+          handler(sender);
+          // A step that the form refused changed nothing to announce.
+          if (!AccessibleValue || AccValue(0) != before) {
+            RaiseAccessibleEvent(Handle(), EVENT_OBJECT_VALUECHANGE);
           }
-        },
-        this);
-  }
-  // A step that the form refused changed nothing to announce.
-  if (!AccessibleValue || AccValue(0) != before) {
-    RaiseAccessibleEvent(Handle(), EVENT_OBJECT_VALUECHANGE);
-  }
+          if (StepAvailable(THalf::Up) != upBefore) {
+            RaiseAccessibleEvent(Handle(), EVENT_OBJECT_STATECHANGE, 1);
+          }
+          if (StepAvailable(THalf::Down) != downBefore) {
+            RaiseAccessibleEvent(Handle(), EVENT_OBJECT_STATECHANGE, 2);
+          }
+        } catch (...) {
+          // Repeats off before the error is reported: the error box runs a message loop
+          // in which the timer would otherwise fire the failing handler again and again.
+          CancelPress();
+          throw;
+        }
+      },
+      this);
 }
 
 namespace {
@@ -321,8 +328,12 @@ std::wstring TSpinButton::AccValue(int child) const {
 }
 
 long TSpinButton::AccState(int child) const {
+  if (!child) return 0;
   const THalf half = child == 1 ? THalf::Up : THalf::Down;
-  return child && PressedHalf() == half ? STATE_SYSTEM_PRESSED : 0;
+  long state = PressedHalf() == half ? STATE_SYSTEM_PRESSED : 0;
+  // A half whose step would do nothing must not sound as if it could be pressed.
+  if (!StepAvailable(half)) state |= STATE_SYSTEM_UNAVAILABLE;
+  return state;
 }
 
 RECT TSpinButton::AccRect(int child) const {

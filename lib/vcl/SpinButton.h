@@ -56,6 +56,9 @@ class TSpinButton : public TControl, private TAccessibleParts {
   const std::wstring& AccessibleName() const { return accessibleName_; }
   void SetAccessibleName(const std::wstring& name) { accessibleName_ = name; }
   std::function<std::wstring()> AccessibleValue;
+  // Whether a step of that half would be taken now (asked at each read; without it every
+  // step is): a half whose step would be refused reads as unavailable.
+  std::function<bool(THalf half)> CanStep;
 
  protected:
   HWND CreateHandle(HWND parentWindow, const RECT& bounds) override;
@@ -84,8 +87,10 @@ class TSpinButton : public TControl, private TAccessibleParts {
   void Repeat();
   // Ends a press without an event: timer off, mouse capture released.
   void CancelPress();
-  // One step: the half's event, then the value change told to screen readers.
+  // One step: the half's event, then the changes of value and availability told to
+  // screen readers.
   void Fire(THalf half);
+  bool StepAvailable(THalf half) const { return !CanStep || CanStep(half); }
   void Invalidate();
   // The colours or the theme changed: the glyphs are made again in the new colour.
   void ColorsChanged();

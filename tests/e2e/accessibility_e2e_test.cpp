@@ -26,12 +26,10 @@ std::wstring WindowsDate(const wchar_t* picture, int year, int month, int day, D
   return text;
 }
 
-// The month as named on its own (nominative: "декабрь 2026", not the "декабря" of a
-// date) and the year.
+// The month of a year as Windows names it under these settings ("декабрь 2026 г.", with
+// the month on its own, not the "декабря" of a date; "2026年12月").
 std::wstring MonthAndYear(int year, int month) {
-  wchar_t name[64] = {};
-  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + month - 1, name, 64);
-  return std::wstring(name) + L" " + std::to_wstring(year);
+  return WindowsDate(nullptr, year, month, 1, DATE_YEARMONTH);
 }
 
 // The shown date from lbl_Date ("dd.mm.yyyy").
@@ -82,7 +80,7 @@ TEST_F(AccessibilityEndToEnd, WhatAScreenReaderGets) {
     std::wstring value;
     long children;
     long childRole;
-    std::wstring firstChild;  // its name starts so
+    std::wstring firstChild;  // its name holds this
     std::wstring lastChild;
     std::wstring childAction;
   };
@@ -128,8 +126,10 @@ TEST_F(AccessibilityEndToEnd, WhatAScreenReaderGets) {
                          (item.location.top + item.location.bottom) / 2};
       EXPECT_EQ(reader.HitTest(middle), child);
     }
-    EXPECT_EQ(reader.Item(1).name.rfind(row.firstChild, 0), 0u) << "first child";
-    EXPECT_EQ(reader.Item(row.children).name.rfind(row.lastChild, 0), 0u) << "last child";
+    // Where the weekday stands in a day's name is the long date format's to say.
+    EXPECT_NE(reader.Item(1).name.find(row.firstChild), std::wstring::npos) << "first child";
+    EXPECT_NE(reader.Item(row.children).name.find(row.lastChild), std::wstring::npos)
+        << "last child";
     EXPECT_EQ(reader.Navigate(NAVDIR_FIRSTCHILD, 0), 1);
     EXPECT_EQ(reader.Navigate(NAVDIR_LASTCHILD, 0), row.children);
   }
@@ -190,9 +190,12 @@ TEST_F(AccessibilityEndToEnd, ADayChosenByDefaultActionIsArmed) {
 
   ASSERT_EQ(month.DoDefaultAction(1), S_OK);
   EXPECT_EQ(month.Item(0).value, MonthAndYear(nextYear, nextMonth));
+  // From the current month, where the program starts, "Меньше" becomes available.
   const auto monthEvents = events.Take(monthWindow, 500);
-  ASSERT_EQ(monthEvents.size(), 1u) << "one value change per step";
+  ASSERT_EQ(monthEvents.size(), 2u) << "one value change per step, and the state";
   EXPECT_EQ(monthEvents[0].event, static_cast<DWORD>(EVENT_OBJECT_VALUECHANGE));
+  EXPECT_EQ(monthEvents[1].event, static_cast<DWORD>(EVENT_OBJECT_STATECHANGE));
+  EXPECT_EQ(monthEvents[1].child, 2);
   EXPECT_EQ(calendar.ChildCount(), DaysIn(nextYear, nextMonth));
 
   ASSERT_EQ(calendar.DoDefaultAction(15), S_OK);
@@ -210,7 +213,7 @@ TEST_F(AccessibilityEndToEnd, ADayChosenByDefaultActionIsArmed) {
   program_.Click(ids::btn_doit);
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program_.InCountdownView(); }, 5000));
   const std::wstring armed = program_.Text(ids::Label1);
-  EXPECT_EQ(armed.rfind(WindowsDate(L"dd.MM.yyyy", nextYear, nextMonth, 15), 0), 0u)
+  EXPECT_EQ(armed.rfind(WindowsDate(nullptr, nextYear, nextMonth, 15, DATE_SHORTDATE), 0), 0u)
       << "Label1: " << std::string(armed.begin(), armed.end());
   // The count runs to that day at the chosen time.
   SYSTEMTIME target{};
@@ -226,6 +229,34 @@ TEST_F(AccessibilityEndToEnd, ADayChosenByDefaultActionIsArmed) {
   EXPECT_GE(count, expected - 5);
   EXPECT_LE(count, expected + 5);
   program_.Click(ids::BitBtn_canc);
+}
+
+// "Меньше" on the month reads as unavailable where it would be refused, the current month
+// (the program starts on it), and says so each time that changes.
+TEST_F(AccessibilityEndToEnd, AMonthStepThatWouldBeRefusedReadsAsUnavailable) {
+  ASSERT_NE(program_.MainWindow(), nullptr);
+  HWND monthWindow = program_.Control(ids::SpinButton1);
+  AccessibleReader month(monthWindow);
+  WinEventRecorder events(program_.ProcessId(), EVENT_OBJECT_STATECHANGE,
+                          EVENT_OBJECT_STATECHANGE);
+  ASSERT_TRUE(events.Hooked());
+  const std::wstring shown = month.Item(0).value;
+  // "Меньше" in that state, "Больше" always available, and the children told changed.
+  auto expect = [&](long lessState, const std::vector<LONG>& told) {
+    EXPECT_EQ(month.Item(2).state & STATE_SYSTEM_UNAVAILABLE, lessState);
+    EXPECT_EQ(month.Item(1).state & STATE_SYSTEM_UNAVAILABLE, 0) << "forward has no limit";
+    std::vector<LONG> heard;
+    for (const auto& e : events.Take(monthWindow, 300)) heard.push_back(e.child);
+    EXPECT_EQ(heard, told);
+  };
+  expect(STATE_SYSTEM_UNAVAILABLE, {});
+  ASSERT_EQ(month.DoDefaultAction(2), S_OK);  // refused: nothing changes
+  expect(STATE_SYSTEM_UNAVAILABLE, {});
+  ASSERT_EQ(month.DoDefaultAction(1), S_OK);
+  expect(0, {2});
+  ASSERT_EQ(month.DoDefaultAction(2), S_OK);
+  expect(STATE_SYSTEM_UNAVAILABLE, {2});
+  EXPECT_EQ(month.Item(0).value, shown) << "back on the month it started on";
 }
 
 // Choosing a day: its selection, then its focus (the calendar has it after the first

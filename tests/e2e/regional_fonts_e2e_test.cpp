@@ -11,7 +11,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -262,6 +264,87 @@ TEST(StartUpUnderRegionalSettings, DayNumbersAreDigitsAndTheChosenTimeHasNoBoxes
   EXPECT_GE(glyphs.size(), 10u) << Picture(line);
   const Ink missingInLabel = DistinctMissingGlyphOf(Label1Font());
   EXPECT_FALSE(HoldsMark(line, missingInLabel)) << Picture(line);
+}
+
+// How wide the ink of a text is when drawn whole in the form's font ("MS Sans Serif",
+// 11 pixels at 96 DPI) at the screen's density, as the program draws it, dark on light.
+int InkWidth(const std::wstring& text) {
+  constexpr int kWidth = 200, kHeight = 40;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HFONT font = CreateFontW(MulDiv(-11, GetDeviceCaps(screen, LOGPIXELSY), 96), 0, 0, 0,
+                           FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           L"MS Sans Serif");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  GdiFlush();
+  int left = kWidth, right = -1;
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t c = pixels[y * kWidth + x];
+      const int luma = ((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10;
+      if (255 - luma > 60) left = std::min(left, x), right = std::max(right, x);
+    }
+  }
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return right < left ? 0 : right - left + 1;
+}
+
+std::wstring LocaleText(LCTYPE type) {
+  wchar_t text[80] = {};
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 80);
+  return text;
+}
+
+// The weekday row shows each name whole, within its column: a word cut off at the cell's
+// edges (or shortened with an ellipsis) is drawn narrower than the whole word. Arabic
+// short names are whole words too wide for the columns; the shortest ones fit.
+TEST(StartUpUnderRegionalSettings, TheWeekdayNamesAreWholeInTheirColumns) {
+  ASSERT_NE(RowOfTheseSettings(), nullptr) << "no row for these regional settings (see LC_ALL)";
+  TestedProgram program;
+  ASSERT_NE(program.MainWindow(), nullptr);
+  ProgramDriver::MovePointer(2, 2);
+  Sleep(500);
+  ScreenPixels grid(program.Control(ids::Calendar1));
+  ASSERT_TRUE(grid.Captured());
+  for (int column = 0; column < 7; ++column) {
+    // Monday first; Windows numbers the names from Monday too.
+    const std::wstring names[] = {LocaleText(LOCALE_SABBREVDAYNAME1 + column),
+                                  LocaleText(LOCALE_SSHORTESTDAYNAME1 + column)};
+    // Inside the header's edges.
+    RECT cell = CalendarCell(grid, column, 0);
+    InflateRect(&cell, -2, -2);
+    const Ink ink = grid.InkOf(cell);
+    const int inked = ink.empty() ? 0 : static_cast<int>(ink[0].size());
+    const int widths[] = {InkWidth(names[0]), InkWidth(names[1])};
+    // A pixel of slack for smoothing.
+    const bool whole = std::any_of(std::begin(widths), std::end(widths),
+                                   [&](int width) { return std::abs(inked - width) <= 1; });
+    EXPECT_TRUE(whole) << "column " << column << ": " << inked << " pixels of ink, the names "
+                       << widths[0] << " and " << widths[1] << "\n"
+                       << Picture(ink);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "lib/rtl/FormatSettings.h"
 #include "lib/vcl/PaintBuffer.h"
 #include "lib/vcl/SpinButton.h"
 #include "tests/support/DarkScheme.h"
@@ -97,9 +98,11 @@ LRESULT CALLBACK Listen(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWO
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// Windows tells only top-level windows of a change of colours, theme or settings; each
-// control, the radio buttons inside the group box too, hears it once from the form.
-TEST(ColourSchemeChange, EveryControlHearsOfItFromTheForm) {
+// Windows tells only top-level windows of a change of colours or settings; each control,
+// the radio buttons inside the group box too, hears it once from the form. A change of
+// theme Windows sends to every window itself: the form passes none on, or each control
+// would renew its look twice.
+TEST(ColourSchemeChange, EveryControlHearsOfItFromTheFormOnce) {
   FormFixture f(2025, 6, 10, 12, 30);
   heard.clear();
   std::vector<vcl::TControl*> controls;
@@ -111,16 +114,46 @@ TEST(ColourSchemeChange, EveryControlHearsOfItFromTheForm) {
     }
   }
   ASSERT_GE(controls.size(), 20u);
-  const UINT messages[] = {WM_SYSCOLORCHANGE, WM_THEMECHANGED, WM_SETTINGCHANGE};
-  for (UINT msg : messages) {
-    SendMessageW(f.form->Handle(), msg, 0, 0);
-  }
+  struct Row {
+    UINT message;
+    int times;  // how often each control hears it from the form
+  };
+  const Row rows[] = {{WM_SYSCOLORCHANGE, 1}, {WM_THEMECHANGED, 0}, {WM_SETTINGCHANGE, 1}};
+  for (const Row& row : rows) SendMessageW(f.form->Handle(), row.message, 0, 0);
   for (vcl::TControl* control : controls) {
     RemoveWindowSubclass(control->Handle(), Listen, 1);
-    std::vector<int> times;  // how often it heard each message, in the order above
-    for (UINT msg : messages) times.push_back(heard[control->Handle()][msg]);
-    EXPECT_EQ(times, (std::vector<int>{1, 1, 1})) << control->Name();
+    for (const Row& row : rows) {
+      EXPECT_EQ(heard[control->Handle()][row.message], row.times)
+          << control->Name() << " message " << row.message;
+    }
   }
+}
+
+// The first weekday name as the calendar would draw it when it hears WM_SETTINGCHANGE.
+std::wstring weekdaySeen;
+
+LRESULT CALLBACK WatchWeekday(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+  if (msg == WM_SETTINGCHANGE) weekdaySeen = reinterpret_cast<vcl::TCalendar*>(data)->CellText(0, 0);
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// The form may hear of changed regional settings before the application window does: the
+// calendar, told by the form, already finds the new formats.
+TEST(ColourSchemeChange, ChangedSettingsAreReadBeforeTheControlsHearOfThem) {
+  FormFixture f(2025, 6, 10, 12, 30);
+  const rtl::TFormatSettings current = rtl::TFormatSettings::Read();
+  rtl::TFormatSettings stale = current;
+  stale.ShortDayNames.fill(L"old");
+  stale.ShortestDayNames.fill(L"old");
+  rtl::FormatSettings() = stale;
+  HWND calendar = f.form->Calendar1->Handle();
+  weekdaySeen.clear();
+  ASSERT_TRUE(SetWindowSubclass(calendar, WatchWeekday, 2,
+                                reinterpret_cast<DWORD_PTR>(f.form->Calendar1)));
+  SendMessageW(f.form->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  RemoveWindowSubclass(calendar, WatchWeekday, 2);
+  EXPECT_NE(weekdaySeen, L"old");
+  EXPECT_EQ(rtl::FormatSettings().ShortDayNames, current.ShortDayNames);
 }
 
 TEST(ColourSchemeChange, OurOwnPaintingTakesTheNewColoursWhenTheFormIsTold) {

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "lib/rtl/SysUtils.h"
 #include "lib/vcl/SpinButton.h"
+#include "support/ScopedOverride.h"
 #include "support/HostWindow.h"
 #include "tools/driver/AccessibleReader.h"
 
@@ -123,6 +126,76 @@ TEST(AccessibleQueries, OnlyTheClientAreaIsOurs) {
     EXPECT_EQ(SendMessageW(spin->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(id)), 0) << id;
   }
   EXPECT_EQ(vcl::LiveAccessibleObjects(), before);
+}
+
+// A spin button made on a thread of the multithreaded apartment, asked for its object.
+struct MultithreadedAsk {
+  HRESULT apartment = E_FAIL;
+  LRESULT answer = -1;
+  static DWORD WINAPI Run(void* self) {
+    auto* ask = static_cast<MultithreadedAsk*>(self);
+    ask->apartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+      HostWindow host;
+      auto spin = MakeSpin(host.Handle());
+      ask->answer =
+          SendMessageW(spin->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+    }
+    if (SUCCEEDED(ask->apartment)) CoUninitialize();
+    return 0;
+  }
+};
+
+// A thread already in the multithreaded apartment would take clients' calls on COM's own
+// threads, beside the window's: such a window serves no object of its own, and Windows'
+// generic one stands in.
+TEST(AccessibleQueries, AWindowOfTheMultithreadedApartmentServesNoObjectOfOurs) {
+  {
+    // The DLLs and the object of a single-threaded window first, so that only the
+    // apartment differs below.
+    HostWindow host;
+    auto spin = MakeSpin(host.Handle());
+    ASSERT_EQ(AccessibleReader(spin->Handle()).Status(), S_OK);
+  }
+  const long before = vcl::LiveAccessibleObjects();
+  MultithreadedAsk ask;
+  HANDLE thread = CreateThread(nullptr, 0, &MultithreadedAsk::Run, &ask, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  const HRESULT apartment = ask.apartment;
+  const LRESULT answer = ask.answer;
+  ASSERT_EQ(apartment, S_OK);
+  EXPECT_EQ(answer, 0) << "no object of ours";
+  EXPECT_EQ(vcl::LiveAccessibleObjects(), before);
+}
+
+// An error inside a client's call is reported after the call has returned: the error box
+// is modal, and the screen reader waiting on the call would wait with it.
+TEST(AccessibleErrors, AreReportedOnceTheCallHasReturned) {
+  HostWindow host;
+  auto spin = MakeSpin(host.Handle());
+  spin->AccessibleValue = []() -> std::wstring { throw rtl::Exception(L"no value"); };
+  bool inCall = false;
+  std::vector<std::pair<std::wstring, bool>> reports;  // the message, and whether inside
+  ScopedOverride<vcl::ExceptionHandlerFn> handler(
+      vcl::ExceptionHandler(), [&](const std::exception& error) {
+        const auto* e = dynamic_cast<const rtl::Exception*>(&error);
+        reports.emplace_back(e ? e->Message() : L"?", inCall);
+      });
+  AccessibleReader reader(spin->Handle());
+  ASSERT_EQ(reader.Status(), S_OK);
+  for (int call = 0; call < 2; ++call) {
+    BSTR value = nullptr;
+    inCall = true;
+    EXPECT_EQ(reader.Object()->get_accValue(ChildId(0), &value), E_FAIL);
+    inCall = false;
+    EXPECT_EQ(value, nullptr);
+  }
+  EXPECT_TRUE(reports.empty()) << "nothing shown while the client waits";
+  PumpMessages(100);
+  using Report = std::pair<std::wstring, bool>;
+  EXPECT_EQ(reports, (std::vector<Report>{{L"no value", false}, {L"no value", false}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +294,51 @@ TEST_F(CalendarFixture, WeekdayRowUsesTheLocaleShortNamesFromStartOfWeek) {
   EXPECT_EQ(calendar.StartOfWeek(), 0);
 }
 
+// The weekday names fit their columns at the form's size and font in every language of
+// the program's users: the short names where they fit, the shortest ones of the settings
+// where the short ones are whole words (Arabic, Persian).
+struct WeekdayFitCase {
+  const char* name;
+  const wchar_t* locale;
+  bool shortest;
+};
+
+class CalendarWeekdayFit : public CalendarFixture,
+                           public ::testing::WithParamInterface<WeekdayFitCase> {};
+
+TEST_P(CalendarWeekdayFit, NamesFitTheirColumns) {
+  const WeekdayFitCase& c = GetParam();
+  ScopedFormatSettings settings(rtl::TFormatSettings::ForLocale(c.locale));
+  TCalendar& calendar = Make({2025, 9, 1}, 1, true);
+  const rtl::TFormatSettings& s = rtl::FormatSettings();
+  const auto& expected = c.shortest ? s.ShortestDayNames : s.ShortDayNames;
+  HDC dc = GetDC(calendar.Handle());
+  HGDIOBJ old = SelectObject(
+      dc, reinterpret_cast<HFONT>(SendMessageW(calendar.Handle(), WM_GETFONT, 0, 0)));
+  for (int column = 0; column < 7; ++column) {
+    const std::wstring name = calendar.CellText(column, 0);
+    EXPECT_EQ(name, expected[(column + 1) % 7]) << column;
+    RECT text{0, 0, 0, 0};
+    DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const RECT cell = calendar.CellRect(column, 0);
+    EXPECT_LE(text.right, cell.right - cell.left) << column << " is cut off";
+  }
+  SelectObject(dc, old);
+  ReleaseDC(calendar.Handle(), dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CalendarWeekdayFit,
+    ::testing::Values(WeekdayFitCase{"Russian", L"ru-RU", false},
+                      WeekdayFitCase{"English", L"en-US", false},
+                      WeekdayFitCase{"German", L"de-DE", false},
+                      WeekdayFitCase{"Japanese", L"ja-JP", false},
+                      WeekdayFitCase{"Arabic", L"ar-SA", true},
+                      WeekdayFitCase{"Persian", L"fa-IR", true},
+                      WeekdayFitCase{"Chinese", L"zh-CN", false}),
+    [](const ::testing::TestParamInfo<WeekdayFitCase>& info) { return info.param.name; });
+
 TEST_F(CalendarFixture, FormDescriptionSetsStartOfWeekAndOnChange) {
   TCalendar& calendar = Make({2025, 9, 1}, 0);
   vcl::TPropValue one;
@@ -521,6 +567,39 @@ INSTANTIATE_TEST_SUITE_P(
                       NavigateCase{"NextFromLast", 30, NAVDIR_NEXT, 0},
                       NavigateCase{"BadDirection", 3, 42, -1}),
     [](const ::testing::TestParamInfo<NavigateCase>& info) { return info.param.name; });
+
+// Choosing a day from outside the calendar: the screen reader hears the focus arrive on
+// the new day only, never on the one it leaves.
+TEST_F(CalendarFixture, ChoosingFromOutsideAnnouncesOnlyTheNewDay) {
+  TCalendar& calendar = Make({2025, 9, 15}, 1, true);
+  AccessibleReader reader(calendar.Handle());
+  struct Way {
+    const char* name;
+    std::function<void(int day)> choose;
+  };
+  const Way ways[] = {
+      {"select", [&](int day) { reader.Select(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, day); }},
+      {"default action", [&](int day) { reader.DoDefaultAction(day); }},
+      {"click", [&](int day) {
+         int column = 0, row = 0;
+         calendar.CellOfDay(day, column, row);
+         Click(CentreOf(column, row));
+       }}};
+  int day = 20;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    SetFocus(host_->Handle());
+    WinEventRecorder recorder(GetCurrentProcessId(), EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS);
+    ASSERT_TRUE(recorder.Hooked());
+    way.choose(++day);
+    ASSERT_EQ(GetFocus(), calendar.Handle());
+    std::vector<LONG> days;  // Windows' own focus event for the window itself aside
+    for (const auto& e : recorder.Take(calendar.Handle(), 100)) {
+      if (e.child != CHILDID_SELF) days.push_back(e.child);
+    }
+    EXPECT_EQ(days, std::vector<LONG>{day});
+  }
+}
 
 TEST_F(CalendarFixture, DefaultActionAndSelectChooseADayAsAClickDoes) {
   TCalendar& calendar = Make({2025, 9, 15}, 1, true);

@@ -264,10 +264,29 @@ TEST_F(SpinFixture, OnlyTheLeftButtonCounts) {
 }
 
 // The error box runs a message loop of its own; the recording handler stands in for it.
-class SpinFailure : public SpinFixture, public ::testing::WithParamInterface<int> {};
+// What fails: the form's handler, or the value the form gives screen readers, which the
+// button reads before and after each step.
+enum class Failing { Handler, Value };
+struct FailureCase {
+  const char* name;
+  Failing what;
+  int onCall;  // 1 = the first
+};
 
-TEST_P(SpinFailure, AFailingHandlerStopsTheRepeatsOneError) {
-  failOnCall_ = GetParam();
+class SpinFailure : public SpinFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SpinFailure, AFailingStepStopsTheRepeatsOneError) {
+  const FailureCase& c = GetParam();
+  int reads = 0;
+  if (c.what == Failing::Handler) {
+    failOnCall_ = c.onCall;
+  } else {
+    // Read twice a step: the value is to fail at the start of step onCall.
+    spin_->AccessibleValue = [&, this]() -> std::wstring {
+      if (++reads == 2 * c.onCall - 1) throw rtl::Exception(L"value failed");
+      return std::to_wstring(events_.size());
+    };
+  }
   vcl::ExceptionHandler() = [this](const std::exception&) {
     ++errors_;
     PumpMessages(500);
@@ -278,18 +297,25 @@ TEST_P(SpinFailure, AFailingHandlerStopsTheRepeatsOneError) {
   PumpMessages(200);
 
   EXPECT_EQ(errors_, 1);
-  EXPECT_EQ(static_cast<int>(events_.size()), failOnCall_) << "nothing after the failure";
+  const int steps = c.what == Failing::Handler ? c.onCall : c.onCall - 1;
+  EXPECT_EQ(static_cast<int>(events_.size()), steps) << "nothing after the failure";
   EXPECT_EQ(spin_->PressedHalf(), Half::None);
   EXPECT_NE(GetCapture(), spin_->Handle());
 
   // The button still works afterwards.
-  failOnCall_ = 0;
+  failOnCall_ = -1;
   Press(kUpper);
   Release(kUpper);
-  EXPECT_EQ(static_cast<int>(events_.size()), GetParam() + 1);
+  EXPECT_EQ(static_cast<int>(events_.size()), steps + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnCall, SpinFailure, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(OnCall, SpinFailure,
+                         ::testing::Values(FailureCase{"HandlerFirst", Failing::Handler, 1},
+                                           FailureCase{"HandlerThird", Failing::Handler, 3},
+                                           FailureCase{"ValueThird", Failing::Value, 3}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                           return info.param.name;
+                         });
 
 // --- Focus ---------------------------------------------------------------------------------
 
@@ -434,6 +460,59 @@ TEST_F(SpinFixture, EveryStepThatChangesTheValueIsAnnounced) {
   for (const auto& e : seen) EXPECT_EQ(e.child, CHILDID_SELF);
   Post(WM_MOUSEMOVE, {200, 13});  // the pointer off, so the next test starts unhovered
   PumpMessages(100);
+}
+
+// A half whose step the form would refuse reads as unavailable, and a step that changes
+// that tells screen readers which half it changed for.
+TEST_F(SpinFixture, AHalfWhoseStepWouldBeRefusedReadsAsUnavailable) {
+  AccessibleReader reader(spin_->Handle());
+  struct Row {
+    bool up, down;  // what the form allows
+    long upState, downState;
+  };
+  const Row rows[] = {
+      {true, true, 0, 0},
+      {true, false, 0, STATE_SYSTEM_UNAVAILABLE},
+      {false, true, STATE_SYSTEM_UNAVAILABLE, 0},
+  };
+  for (const Row& row : rows) {
+    spin_->CanStep = [&](Half half) { return half == Half::Up ? row.up : row.down; };
+    EXPECT_EQ(reader.Item(1).state & STATE_SYSTEM_UNAVAILABLE, row.upState) << row.up;
+    EXPECT_EQ(reader.Item(2).state & STATE_SYSTEM_UNAVAILABLE, row.downState) << row.down;
+    EXPECT_EQ(reader.Item(0).state & STATE_SYSTEM_UNAVAILABLE, 0) << "the control itself is";
+  }
+
+  // A floor at 0, as the month cannot go back before the current one.
+  WinEventRecorder recorder(GetCurrentProcessId(), EVENT_OBJECT_STATECHANGE,
+                            EVENT_OBJECT_STATECHANGE);
+  ASSERT_TRUE(recorder.Hooked());
+  int value = 0;
+  spin_->AccessibleValue = [&] { return std::to_wstring(value); };
+  spin_->CanStep = [&](Half half) { return half == Half::Up || value > 0; };
+  spin_->OnUpClick = [&](vcl::TObject*) { ++value; };
+  spin_->OnDownClick = [&](vcl::TObject*) { if (value > 0) --value; };
+  recorder.Take(spin_->Handle(), 50);
+  struct Step {
+    int child;
+    long downState;  // afterwards
+    std::vector<LONG> changed;  // the children whose state change was told
+  };
+  const Step steps[] = {
+      {2, STATE_SYSTEM_UNAVAILABLE, {}},  // refused: nothing changed
+      {1, 0, {2}},
+      {1, 0, {}},
+      {2, 0, {}},
+      {2, STATE_SYSTEM_UNAVAILABLE, {2}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.child);
+    ASSERT_EQ(reader.DoDefaultAction(step.child), S_OK);
+    EXPECT_EQ(reader.Item(2).state & STATE_SYSTEM_UNAVAILABLE, step.downState);
+    EXPECT_EQ(reader.Item(1).state & STATE_SYSTEM_UNAVAILABLE, 0);
+    std::vector<LONG> changed;
+    for (const auto& e : recorder.Take(spin_->Handle(), 100)) changed.push_back(e.child);
+    EXPECT_EQ(changed, step.changed);
+  }
 }
 
 // --- Glyphs and drawing -----------------------------------------------------------------
