@@ -135,6 +135,17 @@ Fn SystemFunction(const wchar_t* module, const char* name) {
   return FunctionOf<Fn>(LoadSystemLibrary(module).release(), name);
 }
 
+// From here on a DLL named without a path, whether the program loads it or system code
+// loads it on the program's behalf (COM, oleacc, the shell), comes from the system folder
+// only: never from the folder the program was started from, nor the current one. Windows 7
+// without update KB2533623 lacks the function; there loading goes on as before (the
+// program's own loads are LoadSystemLibrary's anyway).
+inline void LoadDllsFromSystemFolderOnly() {
+  using SetDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  const auto set = LoadedFunction<SetDirectoriesFn>(L"kernel32.dll", "SetDefaultDllDirectories");
+  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 // The client-area DC of a window (of the screen for null), released at scope end.
 inline UniqueWindowDC GetDCScoped(HWND hwnd) {
   return UniqueWindowDC(detail::WindowDC{hwnd, ::GetDC(hwnd)});
