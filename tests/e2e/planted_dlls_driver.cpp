@@ -93,11 +93,7 @@ int main() {
     if (::IsWindow(g_program.MainWindow())) ::PostMessageW(g_program.MainWindow(), WM_CLOSE, 0, 0);
   };
   Say("ready");
-  if (!g_program.Attach(L"TForm1", 60000)) Fail(g_program.Problem());
-  if (!ProgramDriver::WaitFor([] { return ::IsWindowVisible(g_program.MainWindow()) != FALSE; },
-                              20000)) {
-    Fail("no visible window");
-  }
+  if (!g_program.AttachShown(L"TForm1", 60000)) Fail(g_program.Problem());
   Say("started");
   ReadAsAScreenReader();
   ToTheTrayAndBack();
