@@ -154,9 +154,9 @@ Fn SystemFunction(const wchar_t* module, const char* name) {
 
 // From here on a DLL named without a path, whether the program loads it or system code
 // loads it on the program's behalf (COM, oleacc, the shell), comes from the system folder
-// only: never from the folder the program was started from, nor the current one. Windows 7
-// without update KB2533623 lacks the function; there loading goes on as before (the
-// program's own loads are LoadSystemLibrary's anyway).
+// only: never from the folder the program was started from, nor the current one. Windows
+// Vista and 7 without update KB2533623 lack the function; there loading goes on as before
+// (the program's own loads are LoadSystemLibrary's anyway).
 inline void LoadDllsFromSystemFolderOnly() {
   using SetDirectoriesFn = BOOL(WINAPI*)(DWORD);
   const auto set = LoadedFunction<SetDirectoriesFn>(L"kernel32.dll", "SetDefaultDllDirectories");

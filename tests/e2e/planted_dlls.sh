@@ -22,8 +22,8 @@ program=${2:?$usage}
 planted=${3:?$usage}
 arch=${4:?$usage}
 
-# KnownDLLs on every Windows the program runs on (7 to 11).
-KNOWN_DLLS="advapi32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 psapi shell32 shlwapi user32"
+# KnownDLLs on every Windows the program runs on (Vista to 11).
+KNOWN_DLLS="advapi32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32"
 
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
