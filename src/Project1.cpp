@@ -4,6 +4,7 @@
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Application.h"
 #include "lib/vcl/Dialogs.h"
+#include "lib/vcl/Handles.h"
 #include "src/Unit1.h"
 
 #include <cstdlib>
@@ -14,6 +15,13 @@
 // windowed program does not have, and for that links in the C++ name demangler (about
 // 50 KB of a 400 KB file). This one ends the program the same way, without the text.
 void __gnu_cxx::__verbose_terminate_handler() { std::abort(); }
+
+// Before anything of the program runs, and so before any DLL is loaded after the imports:
+// later loads search the system folder only. The first constructor of all (101 is the
+// first priority a program may use), ahead of every static object.
+__attribute__((constructor(101))) static void SearchSystemFolderFirstOfAll() {
+  vcl::LoadDllsFromSystemFolderOnly();
+}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   vcl::TApplication* app = vcl::Application();

@@ -8,6 +8,7 @@
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Dialogs.h"
 #include "lib/vcl/FormReader.h"
+#include "lib/vcl/SystemDlls.h"
 #include "lib/vcl/WindowClass.h"
 
 namespace vcl {
@@ -63,7 +64,7 @@ void TApplication::DestroyComponents() {
 void TApplication::Initialize() {
   if (hwnd_) return;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
+  comctl32::InitCommonControlsEx(&icc);
   // A window of no size that carries the taskbar button and owns the main form, so the
   // form itself stays off the taskbar and boxes owned by it stay with the program. Made a
   // bare popup at once: a caption taken away afterwards costs a frame change (about 20 ms

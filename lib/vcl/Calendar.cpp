@@ -310,7 +310,7 @@ void TCalendar::Draw(HDC dc) {
   for (int column = 0; column < kColumns; ++column) {
     RECT cell = CellRect(column, 0);
     if (header) {
-      DrawThemeBackground(header.get(), dc, HP_HEADERITEM, HIS_NORMAL, &cell, nullptr);
+      uxtheme::DrawThemeBackground(header.get(), dc, HP_HEADERITEM, HIS_NORMAL, &cell, nullptr);
     } else {
       FillRect(dc, &cell, SysColorBrush(COLOR_BTNFACE));
       DrawEdge(dc, &cell, BDR_RAISEDINNER, BF_RECT);
@@ -375,7 +375,7 @@ void TCalendar::DrawThemedBorder() {
   OffsetRect(&window, -window.left, -window.top);
   ExcludeClipRect(dc.get(), client.left, client.top, client.right, client.bottom);
   const int state = IsWindowEnabled(Handle()) ? ETS_NORMAL : ETS_DISABLED;
-  DrawThemeBackground(theme.get(), dc.get(), EP_EDITTEXT, state, &window, nullptr);
+  uxtheme::DrawThemeBackground(theme.get(), dc.get(), EP_EDITTEXT, state, &window, nullptr);
 }
 
 LRESULT TCalendar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "lib/rtl/SysUtils.h"
+#include "lib/vcl/SystemDlls.h"
 #include "lib/vcl/WindowClass.h"
 
 namespace vcl {
@@ -138,7 +139,7 @@ TControl::~TControl() { DestroyHandle(); }
 
 void TControl::DestroyHandle() {
   // The window goes before the members (its font among them), as it went when made.
-  if (hwnd_ && subclassed_) RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
+  if (hwnd_ && subclassed_) comctl32::RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
   DestroyBoundWindow();
 }
 
@@ -393,7 +394,7 @@ HWND TControl::CreateSystemWindow(const wchar_t* className, DWORD style, DWORD e
                               GetModuleHandleW(nullptr), nullptr);
   if (hwnd) {
     hwnd_.reset(hwnd);
-    subclassed_ = SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    subclassed_ = comctl32::SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
   }
   return hwnd;
 }
@@ -401,7 +402,7 @@ HWND TControl::CreateSystemWindow(const wchar_t* className, DWORD style, DWORD e
 LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) { return DefaultProc(msg, wp, lp); }
 
 LRESULT TControl::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
-  if (subclassed_) return DefSubclassProc(hwnd_.get(), msg, wp, lp);
+  if (subclassed_) return comctl32::DefSubclassProc(hwnd_.get(), msg, wp, lp);
   return DefWindowProcW(hwnd_.get(), msg, wp, lp);
 }
 
@@ -415,10 +416,10 @@ LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
   auto* self = reinterpret_cast<TControl*>(ref);
   if (msg == ObjectQueryMessage()) return reinterpret_cast<LRESULT>(self);
   if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, SubclassProc, 0);
+    comctl32::RemoveWindowSubclass(hwnd, SubclassProc, 0);
     self->subclassed_ = false;
     self->WindowGone();
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return comctl32::DefSubclassProc(hwnd, msg, wp, lp);
   }
   return Guarded([&] { return self->WndProc(msg, wp, lp); });
 }

@@ -12,11 +12,12 @@
 #include <functional>
 
 #include "lib/vcl/Handles.h"
+#include "lib/vcl/SystemDlls.h"
 
 namespace vcl {
 
 namespace detail {
-inline void CloseTheme(HTHEME h) { ::CloseThemeData(h); }
+inline void CloseTheme(HTHEME h) { uxtheme::CloseThemeData(h); }
 
 // BeginPaint's record, with the window that EndPaint gives it back to.
 struct Paint {
@@ -34,12 +35,12 @@ using UniquePaint = UniqueHandle<detail::Paint, detail::EndPaintRecord>;
 // Whether the controls that draw themselves take the theme: IsAppThemed, asked at each
 // paint; tests replace it to paint both ways in one process.
 inline std::function<bool()>& VisualStylesSeam() {
-  static std::function<bool()> fn = [] { return ::IsAppThemed() != FALSE; };
+  static std::function<bool()> fn = [] { return uxtheme::IsAppThemed() != FALSE; };
   return fn;
 }
 
 inline UniqueTheme OpenTheme(HWND hwnd, const wchar_t* classList) {
-  return UniqueTheme(VisualStylesSeam()() ? ::OpenThemeData(hwnd, classList) : nullptr);
+  return UniqueTheme(VisualStylesSeam()() ? uxtheme::OpenThemeData(hwnd, classList) : nullptr);
 }
 
 // Whether text of one colour can be read on the other: their brightness differs by at
@@ -83,7 +84,7 @@ inline COLORREF ThemedFaceColor(HTHEME theme, int part, int state, COLORREF fall
                               static_cast<std::uint32_t>(GetGValue(fallback)) << 8 |
                               GetBValue(fallback);
   std::fill(pixels, pixels + kSide * kSide, under);
-  if (FAILED(::DrawThemeBackground(theme, dc.get(), part, state, &r, nullptr))) return fallback;
+  if (FAILED(uxtheme::DrawThemeBackground(theme, dc.get(), part, state, &r, nullptr))) return fallback;
   ::GdiFlush();
   unsigned long red = 0, green = 0, blue = 0;
   for (int i = 0; i < kSide * kSide; ++i) {
@@ -102,7 +103,7 @@ inline COLORREF ThemedFaceColor(HTHEME theme, int part, int state, COLORREF fall
 inline COLORREF ThemeTextColor(HTHEME theme, int part, int state, COLORREF schemeText,
                                COLORREF schemeFace) {
   COLORREF colour = 0;
-  if (SUCCEEDED(::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &colour))) return colour;
+  if (SUCCEEDED(uxtheme::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &colour))) return colour;
   const COLORREF face = ThemedFaceColor(theme, part, state, schemeFace);
   if (ColorsStandApart(schemeText, face)) return schemeText;
   return Brightness(face) >= 128 ? RGB(0, 0, 0) : RGB(255, 255, 255);

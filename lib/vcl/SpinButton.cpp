@@ -386,7 +386,7 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, T
     if (!enabled) state = PBS_DISABLED;
     else if (pressed) state = PBS_PRESSED;
     else if (pressed_ == THalf::None && hot_ == half) state = PBS_HOT;
-    DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
+    uxtheme::DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
     ink = ThemeTextColor(theme, BP_PUSHBUTTON, state, ink, SysColor(COLOR_BTNFACE));
   } else {
     RECT frame = rect;
@@ -405,7 +405,9 @@ void TSpinButton::DrawHalf(HDC dc, HANDLE theme, const RECT& rect, THalf half, T
   UniqueMemDC source(CreateCompatibleDC(dc));
   if (!source) return;
   UniqueSelection select = SelectScoped(source.get(), glyph.bitmap.get());
-  TransparentBlt(dc, x, y, width, height, source.get(), 0, 0, width, height, glyph.key);
+  // gdi32's own, which msimg32's TransparentBlt only passes on to: gdi32 is a KnownDLL,
+  // always the system folder's, where msimg32 would be looked for beside the program.
+  GdiTransparentBlt(dc, x, y, width, height, source.get(), 0, 0, width, height, glyph.key);
 }
 
 void TSpinButton::Draw(HDC dc) {

@@ -268,10 +268,10 @@ bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* dis) {
   if (theme) {
     int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : hot_ ? PBS_HOT
                 : focused ? PBS_DEFAULTED : PBS_NORMAL;
-    if (IsThemeBackgroundPartiallyTransparent(theme.get(), BP_PUSHBUTTON, state)) {
+    if (uxtheme::IsThemeBackgroundPartiallyTransparent(theme.get(), BP_PUSHBUTTON, state)) {
       FillRect(dc, &rc, ButtonFaceBrush());
     }
-    DrawThemeBackground(theme.get(), dc, BP_PUSHBUTTON, state, &rc, nullptr);
+    uxtheme::DrawThemeBackground(theme.get(), dc, BP_PUSHBUTTON, state, &rc, nullptr);
     textColour = ThemeTextColor(theme.get(), BP_PUSHBUTTON, state, textColour,
                                 SysColor(COLOR_BTNFACE));
   } else {
@@ -413,15 +413,15 @@ void TGroupBox::MatchCaptionToFace() {
   bool classic = false;
   if (UniqueTheme theme = OpenTheme(nullptr, L"BUTTON")) {
     COLORREF caption = 0;
-    classic = SUCCEEDED(GetThemeColor(theme.get(), BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR,
-                                      &caption)) &&
+    classic = SUCCEEDED(uxtheme::GetThemeColor(theme.get(), BP_GROUPBOX, GBS_NORMAL,
+                                               TMT_TEXTCOLOR, &caption)) &&
               !ColorsStandApart(caption, SysColor(COLOR_BTNFACE));
   }
   if (classic == classicLook_) return;
   classicLook_ = classic;
   // A class list that names no class leaves the box without a theme (an empty one Wine
   // takes for none given). Sends WM_THEMECHANGED, which finds the look decided.
-  SetWindowTheme(Handle(), classic ? L" " : nullptr, classic ? L" " : nullptr);
+  uxtheme::SetWindowTheme(Handle(), classic ? L" " : nullptr, classic ? L" " : nullptr);
 }
 
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

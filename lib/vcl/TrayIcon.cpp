@@ -8,6 +8,7 @@
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Controls.h"
+#include "lib/vcl/SystemDlls.h"
 #include "lib/vcl/WindowClass.h"
 
 namespace vcl {
@@ -86,7 +87,7 @@ SIZE SmallIconSize(int dpi) {
 // scaling.
 HICON LoadSmallIcon(const wchar_t* name, SIZE size) {
   using ScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-  const auto scaleDown = LoadedFunction<ScaleDownFn>(L"comctl32.dll", "LoadIconWithScaleDown");
+  static const auto scaleDown = comctl32::Function<ScaleDownFn>("LoadIconWithScaleDown");
   HINSTANCE self = ::GetModuleHandleW(nullptr);
   HICON icon = nullptr;
   if (scaleDown && SUCCEEDED(scaleDown(self, name, size.cx, size.cy, &icon)) && icon) return icon;

@@ -127,12 +127,8 @@ int main() {
   ::SetTimer(hwnd, kGiveUpTimer, kGiveUpMs, nullptr);
   Say("ready");
 
-  if (!g_program.Attach(L"TForm1", 60000)) Fail(g_program.Problem());
   // The window shows its labels once it is visible.
-  if (!ProgramDriver::WaitFor([] { return ::IsWindowVisible(g_program.MainWindow()) != FALSE; },
-                              20000)) {
-    Fail("no visible window");
-  }
+  if (!g_program.AttachShown(L"TForm1", 60000)) Fail(g_program.Problem());
   ArmNextMinute();
 
   ::PostMessageW(g_program.MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);

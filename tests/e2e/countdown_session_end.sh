@@ -33,9 +33,7 @@ OWN_PIDS+=("$XVFB_PID")
 own_prefix_begin "$(dirname "$driver")" countdown
 log="$OWN_PREFIX.log"
 OWN_LOG=$log
-# A desktop with a taskbar and a notification area, as the tests' own prefix has.
-timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
-timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
+own_prefix_shell_desktop
 
 started=$SECONDS
 # The program under Russian regional settings; `wine` returns its exit code.

@@ -32,8 +32,7 @@ trap cleanup EXIT
 
 start_xvfb
 own_prefix_begin "$shots" dark-scheme
-timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
-timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
+own_prefix_shell_desktop
 timeout 120 "$WINE" "$probe" set-scheme || { echo "FAIL: the scheme could not be set"; exit 1; }
 
 failed=0

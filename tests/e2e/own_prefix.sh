@@ -15,6 +15,8 @@
 #                                      WM_ENDSESSION that ends the session
 #   need_file WHAT PATH                the test cannot run without the file: it fails,
 #                                      saying which is missing
+#   own_prefix_shell_desktop           the prefix's desktop gets a taskbar and a
+#                                      notification area, as the tests' own prefix has
 
 WINE=${TISH_WINE:-wine}
 
@@ -31,6 +33,11 @@ own_prefix_begin() {
     timeout 120 "$WINE" wineboot.exe -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w || true
   fi
+}
+
+own_prefix_shell_desktop() {
+  timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
+  timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
 }
 
 need_file() {

@@ -134,11 +134,7 @@ int main(int argc, char** argv) {
     if (::IsWindow(g_program.MainWindow())) ::PostMessageW(g_program.MainWindow(), WM_CLOSE, 0, 0);
   };
   Say("ready");
-  if (!g_program.Attach(L"TForm1", 60000)) Fail(g_program.Problem());
-  if (!ProgramDriver::WaitFor([] { return ::IsWindowVisible(g_program.MainWindow()) != FALSE; },
-                              20000)) {
-    Fail("no visible window");
-  }
+  if (!g_program.AttachShown(L"TForm1", 60000)) Fail(g_program.Problem());
   Expect("started", {});
 
   // Ten minutes ahead: far enough that nothing acts while the steps run.

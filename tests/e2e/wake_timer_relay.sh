@@ -36,8 +36,7 @@ start_xvfb
 own_prefix_begin "$(dirname "$driver")" waketimer
 log="$OWN_PREFIX.log"
 trace="$OWN_PREFIX.trace"
-timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
-timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
+own_prefix_shell_desktop
 timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /f /d \
   'CreateWaitableTimerW;SetWaitableTimer;SetWaitableTimerEx;CancelWaitableTimer;PowerCreateRequest;SetThreadExecutionState' \
   >/dev/null 2>&1

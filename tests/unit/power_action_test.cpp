@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -423,6 +424,25 @@ TEST(PowerActionSystem, SystemLibrariesComeFromTheSystemFolderOnly) {
                         FALSE));
   EXPECT_FALSE(LoadSystemLibrary(L"tish_planted.dll"));
   DeleteFileW(planted.c_str());
+}
+
+// The common controls, which the program no longer imports, still come as version 6 from
+// the assembly the manifest names (this test program carries the program's manifest); on
+// a Windows without the search flag only they may be loaded by name.
+TEST(PowerActionSystem, TheCommonControlsComeFromTheManifestsAssembly) {
+  EXPECT_TRUE(vcl::RedirectedBySideBySide(L"comctl32.dll"));
+  for (const wchar_t* name : {L"uxtheme.dll", L"powrprof.dll", L"oleacc.dll", L"tish_planted.dll"}) {
+    EXPECT_FALSE(vcl::RedirectedBySideBySide(name)) << "redirected: " << name;
+  }
+  vcl::UniqueModule comctl32 = LoadSystemLibrary(L"comctl32.dll");
+  ASSERT_TRUE(comctl32);
+  wchar_t loaded[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(comctl32.get(), loaded, MAX_PATH), 0u);
+  std::wstring path(loaded);
+  for (wchar_t& c : path) c = static_cast<wchar_t>(towlower(c));
+  EXPECT_NE(path.find(L"\\winsxs\\"), std::wstring::npos) << "not the side-by-side copy";
+  EXPECT_NE(vcl::FunctionOf<FARPROC>(comctl32.get(), "LoadIconWithScaleDown"), nullptr)
+      << "not version 6";
 }
 
 }  // namespace

@@ -109,6 +109,15 @@ bool ProgramDriver::Attach(const wchar_t* className, int timeoutMs) {
   return true;
 }
 
+bool ProgramDriver::AttachShown(const wchar_t* className, int timeoutMs) {
+  if (!Attach(className, timeoutMs)) return false;
+  if (!WaitFor([this] { return IsWindowVisible(main_) != FALSE; }, 20000)) {
+    problem_ = "no visible window";
+    return false;
+  }
+  return true;
+}
+
 HWND ProgramDriver::TopLevelWindow(const wchar_t* className, HWND owner, bool shownOnly) const {
   return pid_ ? FindTopLevelWindow(pid_, className, owner, shownOnly) : nullptr;
 }

@@ -35,7 +35,9 @@ class ProgramDriver {
   // `className` of any process, takes it as the main window and its process as the
   // program (to see it end; it is not ended here).
   bool Attach(const wchar_t* className, int timeoutMs);
-  // Why the last of the four above failed.
+  // Attach, then waits up to 20 s more until that window shows.
+  bool AttachShown(const wchar_t* className, int timeoutMs);
+  // Why the last of the five above failed.
   const std::string& Problem() const { return problem_; }
 
   HWND MainWindow() const { return main_; }

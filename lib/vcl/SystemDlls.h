@@ -1,0 +1,83 @@
+// Functions of the system DLLs that are no KnownDLLs: the common controls and the themes.
+// Windows takes a KnownDLL from the system folder always; any other DLL named in the import
+// table it looks for first in the folder the program was started from (Downloads, say),
+// where anyone may have left a file of that name, and the common controls, imported, load
+// the themes the same way as they start. So the program imports neither: the first call
+// of one of these loads its DLL from the system folder (the manifest still gives the
+// common controls of version 6). Where a DLL or a function is missing, the call reports
+// failure as the function itself would, and the caller goes on as it does then.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include "lib/vcl/Handles.h"
+
+namespace vcl {
+
+namespace comctl32 {
+template <typename Fn>
+Fn Function(const char* name) {
+  return SystemFunction<Fn>(L"comctl32.dll", name);
+}
+
+inline BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* classes) {
+  static const auto fn = Function<decltype(&::InitCommonControlsEx)>("InitCommonControlsEx");
+  return fn ? fn(classes) : FALSE;
+}
+inline BOOL SetWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR data) {
+  static const auto fn = Function<decltype(&::SetWindowSubclass)>("SetWindowSubclass");
+  return fn ? fn(hwnd, proc, id, data) : FALSE;
+}
+inline BOOL RemoveWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id) {
+  static const auto fn = Function<decltype(&::RemoveWindowSubclass)>("RemoveWindowSubclass");
+  return fn ? fn(hwnd, proc, id) : FALSE;
+}
+// Called only for a window that SetWindowSubclass subclassed, so it is there.
+inline LRESULT DefSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  static const auto fn = Function<decltype(&::DefSubclassProc)>("DefSubclassProc");
+  return fn ? fn(hwnd, msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+}  // namespace comctl32
+
+// Without a theme (no uxtheme, no theme function) the controls paint the classic way.
+namespace uxtheme {
+template <typename Fn>
+Fn Function(const char* name) {
+  return SystemFunction<Fn>(L"uxtheme.dll", name);
+}
+
+inline BOOL IsAppThemed() {
+  static const auto fn = Function<decltype(&::IsAppThemed)>("IsAppThemed");
+  return fn ? fn() : FALSE;
+}
+inline HTHEME OpenThemeData(HWND hwnd, LPCWSTR classList) {
+  static const auto fn = Function<decltype(&::OpenThemeData)>("OpenThemeData");
+  return fn ? fn(hwnd, classList) : nullptr;
+}
+inline HRESULT CloseThemeData(HTHEME theme) {
+  static const auto fn = Function<decltype(&::CloseThemeData)>("CloseThemeData");
+  return fn ? fn(theme) : E_NOTIMPL;
+}
+inline HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, LPCRECT rect,
+                                   LPCRECT clip) {
+  static const auto fn = Function<decltype(&::DrawThemeBackground)>("DrawThemeBackground");
+  return fn ? fn(theme, dc, part, state, rect, clip) : E_NOTIMPL;
+}
+inline HRESULT GetThemeColor(HTHEME theme, int part, int state, int property, COLORREF* colour) {
+  static const auto fn = Function<decltype(&::GetThemeColor)>("GetThemeColor");
+  return fn ? fn(theme, part, state, property, colour) : E_NOTIMPL;
+}
+inline BOOL IsThemeBackgroundPartiallyTransparent(HTHEME theme, int part, int state) {
+  static const auto fn = Function<decltype(&::IsThemeBackgroundPartiallyTransparent)>(
+      "IsThemeBackgroundPartiallyTransparent");
+  return fn ? fn(theme, part, state) : FALSE;
+}
+inline HRESULT SetWindowTheme(HWND hwnd, LPCWSTR appName, LPCWSTR idList) {
+  static const auto fn = Function<decltype(&::SetWindowTheme)>("SetWindowTheme");
+  return fn ? fn(hwnd, appName, idList) : E_NOTIMPL;
+}
+}  // namespace uxtheme
+
+}  // namespace vcl
