@@ -368,6 +368,10 @@ std::optional<std::int64_t> TForm1::AfterWake(std::int64_t count, rtl::UtcMs now
     // A user who slept through the warnings, or part of them, is owed both again.
     const std::int64_t byClock = SecondsUntil(TargetStamp, now);
     next = byClock > kClockFollowFloor ? std::min(count, byClock) : kClockFollowFloor;
+    // The seconds of the new count run from the wake: the timer's next tick would come at
+    // its old phase, up to a second early.
+    tm_act->SetEnabled(false);
+    tm_act->SetEnabled(true);
   }
   // A second sleep, the lid closed again during the warnings, is woken from as well.
   if (next) SetWakeTimer(now + *next * 1000, now);
