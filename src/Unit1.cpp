@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -32,6 +33,19 @@ namespace {
 // so the warnings at 120 and 60 always come before the action.
 constexpr std::int32_t kClockFollowFloor = 120;
 
+// A tick this much later than the count expects it comes after a sleep (Windows need not
+// say so); a tick a few seconds late under load is no wake.
+constexpr std::int64_t kWakeGapMs = 30 * 1000;
+// Windows tells of a wake by a person twice, and a tick may notice the wake before the
+// broadcast: notices this close together are one wake, whose warnings come once.
+constexpr std::int64_t kSameWakeMs = 10 * 1000;
+// The wake timer is due this long before the action: the two warnings, and half a minute
+// for the computer to wake and the count to follow the clock.
+constexpr std::int64_t kWakeLeadMs = (kClockFollowFloor + 30) * 1000;
+// The moment the count sees may drift this far (late ticks, a clock or zone changed)
+// before the wake timer is set again.
+constexpr std::int64_t kWakeDriftMs = 30 * 1000;
+
 const wchar_t kBalloonTitle[] = L"Внимание!";
 constexpr int kBalloonTimeoutSeconds = 20;
 
@@ -54,8 +68,9 @@ std::int64_t SecondsUntil(const rtl::TTimeStamp& target, rtl::UtcMs nowUtc) {
   return days * rtl::SecsPerDay + timeMs / 1000 + 1 + (realMs - localMs) / 1000;
 }
 
-// The count after a late tick, a sleeping computer or a clock moved forward: it follows
-// the clock so as not to delay the action, but never goes up and never skips the warnings.
+// The count after a late tick or a clock moved forward: it follows the clock so as not to
+// delay the action, but never goes up and never skips the warnings. (A wake has a rule of
+// its own: AfterWake.)
 std::int64_t FollowClock(std::int64_t count) {
   if (count <= kClockFollowFloor) return count;
   const std::int64_t next = std::min(count, SecondsUntil(TargetStamp, rtl::UtcNow()));
@@ -301,14 +316,24 @@ void TForm1::btn_doitClick(TObject*) {
     // the user asks for ends the request: the wake timer brings the computer back. One
     // of each at a time: any earlier ones go first.
     ReleaseHolds();
+    countedAt_ = now;
+    woken_ = false;
     if (action) {
       HoldAwake(*action);
-      if (action->wakes) {
-        wake_.emplace(HoldReason(*action, Label1->Caption()),
-                      rtl::LocalToUtc(rtl::TimeStampToDateTime(TargetStamp)));
-      }
+      SetWakeTimer(rtl::LocalToUtc(rtl::TimeStampToDateTime(TargetStamp)), now);
     }
   }
+}
+
+void TForm1::SetWakeTimer(rtl::UtcMs moment, rtl::UtcMs now) {
+  wake_.reset();
+  const ActionChoice* action = CheckedAction();
+  if (!action || !action->wakes || moment <= now) return;
+  // Woken at the moment itself, the computer would give the warnings after it and act
+  // two minutes late.
+  const rtl::UtcMs early = moment - kWakeLeadMs;
+  wake_.emplace(HoldReason(*action, Label1->Caption()), early > now ? early : moment);
+  wakeMoment_ = moment;
 }
 
 void TForm1::ReleaseHolds() {
@@ -323,14 +348,41 @@ void TForm1::HoldAwake(const ActionChoice& action) {
 
 void TForm1::Resumed() {
   if (!tm_act->Enabled()) return;
+  const rtl::UtcMs now = rtl::UtcNow();
+  const std::optional<std::int64_t> next = AfterWake(rtl::StrToInt(lbl_ostvr->Caption()), now);
+  countedAt_ = now;
+  if (!next) return;
+  lbl_ostvr->SetCaption(rtl::IntToStr(*next));
+  ShowCount();
+}
+
+std::optional<std::int64_t> TForm1::AfterWake(std::int64_t count, rtl::UtcMs now) {
   // The sleep ended the request; a computer woken by the timer has no user and would
   // sleep again within minutes.
   if (const ActionChoice* action = CheckedAction()) HoldAwake(*action);
-  const std::int32_t count = rtl::StrToInt(lbl_ostvr->Caption());
-  const std::int64_t next = FollowClock(count);
-  if (next == count) return;
-  lbl_ostvr->SetCaption(rtl::IntToStr(next));
-  ShowCount();
+  const bool sameWake = woken_ && now >= wokenAt_ && now - wokenAt_ < kSameWakeMs;
+  std::optional<std::int64_t> next;
+  if (!sameWake) {
+    woken_ = true;
+    wokenAt_ = now;
+    // A user who slept through the warnings, or part of them, is owed both again.
+    const std::int64_t byClock = SecondsUntil(TargetStamp, now);
+    next = byClock > kClockFollowFloor ? std::min(count, byClock) : kClockFollowFloor;
+    // The seconds of the new count run from the wake: the timer's next tick would come at
+    // its old phase, up to a second early.
+    tm_act->SetEnabled(false);
+    tm_act->SetEnabled(true);
+  }
+  // A second sleep, the lid closed again during the warnings, is woken from as well.
+  if (next) SetWakeTimer(now + *next * 1000, now);
+  return next;
+}
+
+void TForm1::ClockChanged() {
+  if (!tm_act->Enabled() || !wake_) return;
+  // The count follows the change at its next tick; the timer follows the count now.
+  const rtl::UtcMs now = rtl::UtcNow();
+  SetWakeTimer(now + FollowClock(rtl::StrToInt(lbl_ostvr->Caption())) * 1000, now);
 }
 
 // ---------------------------------------------------------------- view switch and cancel
@@ -376,9 +428,19 @@ void TForm1::BitBtn_cancClick(TObject*) {
 
 void TForm1::tm_actTimer(TObject*) {
   const std::int32_t count = rtl::StrToInt(lbl_ostvr->Caption());
-  std::int64_t next = FollowClock(static_cast<std::int64_t>(count) - 1);
+  const rtl::UtcMs now = rtl::UtcNow();
+  const bool slept = now - countedAt_ > 1000 + kWakeGapMs;
+  countedAt_ = now;
+  std::optional<std::int64_t> woke;
+  if (slept) woke = AfterWake(static_cast<std::int64_t>(count) - 1, now);
+  std::int64_t next = woke ? *woke : FollowClock(static_cast<std::int64_t>(count) - 1);
   next = std::max<std::int64_t>(next, std::numeric_limits<std::int32_t>::min());
   lbl_ostvr->SetCaption(rtl::IntToStr(next));
+  // Late ticks, or a clock or zone changed without notice, move the moment the count
+  // sees; the wake timer goes with it.
+  if (!woke && wake_ && next > 0 && std::llabs(now + next * 1000 - wakeMoment_) > kWakeDriftMs) {
+    SetWakeTimer(now + next * 1000, now);
+  }
 
   if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
     tm_act->SetEnabled(false);
@@ -399,12 +461,22 @@ void TForm1::ShowCount() {
   }
   ctic->SetHint(ctic->Hint() + L"\r" + L"     осталось " + lbl_ostvr->Caption() + L"сек." + L"\r");
 
-  if (rtl::StrToInt(lbl_ostvr->Caption()) == 120) {
-    ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), vcl::TCoolTrayIcon::bkWarning,
-                          kBalloonTimeoutSeconds);
+  if (rtl::StrToInt(lbl_ostvr->Caption()) == 120) Warn(vcl::TCoolTrayIcon::bkWarning);
+  if (rtl::StrToInt(lbl_ostvr->Caption()) == 60) Warn(vcl::TCoolTrayIcon::bkError);
+}
+
+void TForm1::Warn(int balloonKind) {
+  // Out of the tray the window itself shows the count.
+  if (!ctic->IconVisible()) return;
+  // Never with the quiet-time flag: Windows would drop it unshown, not queue it.
+  if (!vcl::TCoolTrayIcon::NotificationsHeldBack() &&
+      ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), balloonKind, kBalloonTimeoutSeconds,
+                            false)) {
+    return;
   }
-  if (rtl::StrToInt(lbl_ostvr->Caption()) == 60) {
-    ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), vcl::TCoolTrayIcon::bkError,
-                          kBalloonTimeoutSeconds);
-  }
+  // A full-screen program or presentation settings would hold the balloon back, or the
+  // shell refused it: the window comes back over everything with the count and the
+  // cancel button, and the keyboard stays with what the user is doing.
+  ctic->ShowMainFormInactive();
+  ctic->SetIconVisible(false);
 }

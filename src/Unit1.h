@@ -1,9 +1,11 @@
 // The main window of the program: its controls, their handlers and the countdown.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "lib/rtl/Clock.h"
 #include "lib/rtl/DateTime.h"
 #include "lib/vcl/Calendar.h"
 #include "lib/vcl/Forms.h"
@@ -80,8 +82,12 @@ class TForm1 : public vcl::TForm {
   // The countdown ends with the session, and with it the request and the wake.
   void SessionEnding() override;
 
-  // After a wake while armed: held again, and the count follows the clock at once.
+  // After a wake while armed: held again, the count set by the clock at once (both
+  // warnings again where the moment is near or past), the wake timer set again.
   void Resumed() override;
+
+  // The clock or the zone changed while armed: the wake timer follows the count.
+  void ClockChanged() override;
 
  private:
   // Takes the request that keeps the computer awake for the armed action, in place of
@@ -92,12 +98,30 @@ class TForm1 : public vcl::TForm {
   void ReleaseHolds();
   // The tray's texts for the count in lbl_ostvr, with the warnings at 120 and 60.
   void ShowCount();
+  // One warning: a balloon from the tray, or, where Windows would hold it back, the
+  // window itself, brought back without taking the keyboard.
+  void Warn(int balloonKind);
+  // The count after a wake at `now`, `count` being what the ticks made of it; empty for a
+  // second notice of a wake already handled. Holds again and sets the wake timer.
+  std::optional<std::int64_t> AfterWake(std::int64_t count, rtl::UtcMs now);
+  // The wake timer for an action at `moment`, in place of any earlier one: the warnings'
+  // time and a margin before it, or the moment itself where that has passed; none for an
+  // action that wakes nothing, or a moment already past.
+  void SetWakeTimer(rtl::UtcMs moment, rtl::UtcMs now);
 
   // Held from the arming until the countdown ends in any way: cancel, the action, the
   // window closed, the session ended.
   std::optional<SystemAwakeRequest> awake_;
   // Set for the same time as awake_, for the actions that wake the computer.
   std::optional<SystemWakeTimer> wake_;
+  // The action's moment that wake_ was set for.
+  rtl::UtcMs wakeMoment_ = 0;
+  // When the count was last matched with the clock: the arming, each tick, each wake. A
+  // tick long after it finds a computer that slept.
+  rtl::UtcMs countedAt_ = 0;
+  // When a wake last set the count, so that a second notice of it sets nothing.
+  rtl::UtcMs wokenAt_ = 0;
+  bool woken_ = false;
 };
 
 // The three actions, one per radio button (rb1, rb2, rb3), of which exactly one is

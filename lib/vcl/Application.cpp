@@ -99,7 +99,7 @@ void TApplication::Run() {
       mainForm_->HandleNeeded();
       Minimize();
     } else {
-      ShowWindow(hwnd_.get(), SW_SHOWNOACTIVATE);
+      ShowWindow(hwnd_.get(), SW_SHOWNA);
       mainForm_->Show();
     }
   }
@@ -147,7 +147,8 @@ void TApplication::Minimize() {
 }
 
 void TApplication::Restore() {
-  if (!minimized_) return;
+  // Shown again without activation, the application's window may still be minimised.
+  if (!minimized_ && !IsIconic(hwnd_.get())) return;
   minimized_ = false;
   ShowWindow(hwnd_.get(), SW_RESTORE);
   if (mainForm_ && mainForm_->Handle()) {
@@ -161,6 +162,21 @@ void TApplication::Restore() {
       // Started minimised: nothing had the focus yet.
       active->SetFocus();
     }
+  }
+}
+
+void TApplication::RestoreInactive() {
+  if (!minimized_) return;
+  minimized_ = false;
+  // The taskbar button comes back as it was, minimised: restoring the application's window
+  // would activate it (under Wine even with SW_SHOWNOACTIVATE). A click on the button
+  // restores it as usual.
+  ShowWindow(hwnd_.get(), SW_SHOWNA);
+  if (mainForm_ && mainForm_->Handle()) {
+    HWND form = mainForm_->Handle();
+    ShowWindow(form, SW_SHOWNOACTIVATE);
+    mainForm_->RestoreTopmost();
+    // The focus the form had comes back when the user activates it (WM_ACTIVATE).
   }
 }
 
@@ -243,6 +259,9 @@ LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         mainForm_->Resumed();
       }
       return TRUE;
+    case WM_TIMECHANGE:
+      if (mainForm_) mainForm_->ClockChanged();
+      return 0;
     default:
       break;
   }

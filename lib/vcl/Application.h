@@ -61,6 +61,9 @@ class TApplication : public TApplicationHost, public BaseWindow<TApplication> {
   // Undoes Minimize: the taskbar button shows again, the windows take their places,
   // the focus returns to the control that had it.
   void Restore() override;
+  // As Restore, but nothing is activated and the focus stays where it is: for a window
+  // that must be seen over a program the user is busy in.
+  void RestoreInactive() override;
   bool IsMinimized() const override { return minimized_; }
   void BringToFront() override;
   void AddMinimizeListener(std::function<void()> listener) override;

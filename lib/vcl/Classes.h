@@ -150,6 +150,9 @@ class TApplicationHost : public TComponent {
   virtual bool IsMinimized() const = 0;
   virtual void Minimize() = 0;
   virtual void Restore() = 0;
+  // Undoes Minimize without taking the activation or the keyboard focus from whoever
+  // has them: the windows shown where they were, the main form in its topmost place.
+  virtual void RestoreInactive() = 0;
   virtual void BringToFront() = 0;
   virtual void Terminate() = 0;
   // Told after each Minimize, for as long as the application lives.

@@ -63,6 +63,9 @@ class TForm : public TControl {
   // form: the broadcast reaches top-level windows, and this one may be hidden in the tray.
   virtual void Resumed() {}
 
+  // The system's clock or time zone was changed (WM_TIMECHANGE), told like Resumed.
+  virtual void ClockChanged() {}
+
   // Whether the hint of a control that lets the mouse through (a label) shows over its
   // rectangle now: by default while the control is visible.
   virtual bool HintAreaLive(const TControl& control) const { return control.Visible(); }

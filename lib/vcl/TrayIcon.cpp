@@ -110,6 +110,33 @@ ShellNotifyFn& ShellNotifySeam() {
   return fn;
 }
 
+NotificationStateFn& NotificationStateSeam() {
+  static NotificationStateFn fn = [](QUERY_USER_NOTIFICATION_STATE* state) -> HRESULT {
+    using StateFn = HRESULT(WINAPI*)(QUERY_USER_NOTIFICATION_STATE*);
+    static const auto query =
+        SystemFunction<StateFn>(L"shell32.dll", "SHQueryUserNotificationState");
+    if (!query) return E_NOTIMPL;  // before Vista
+    return query(state);
+  };
+  return fn;
+}
+
+bool TCoolTrayIcon::NotificationsHeldBack() {
+  const NotificationStateFn& fn = NotificationStateSeam();
+  QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
+  if (!fn || FAILED(fn(&state))) return false;
+  switch (static_cast<int>(state)) {
+    case QUNS_BUSY:
+    case QUNS_RUNNING_D3D_FULL_SCREEN:
+    case QUNS_PRESENTATION_MODE:
+    case QUNS_QUIET_TIME:
+    case 7:  // QUNS_APP, Windows 8: an application in its own full-screen mode
+      return true;
+    default:
+      return false;
+  }
+}
+
 UINT TCoolTrayIcon::TaskbarCreatedMessage() {
   static const UINT msg = ::RegisterWindowMessageW(L"TaskbarCreated");
   return msg;
@@ -260,7 +287,7 @@ void TCoolTrayIcon::ModifyIcon(UINT flags) {
 }
 
 bool TCoolTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstring& text,
-                                    int iconKind, int timeoutSeconds) {
+                                    int iconKind, int timeoutSeconds, bool respectQuietTime) {
   if (!iconVisible_) return false;
   // An empty text with NIF_INFO takes down a balloon still on screen.
   NOTIFYICONDATAW withdraw = NewRequest(NIF_INFO);
@@ -271,7 +298,7 @@ bool TCoolTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstrin
   CopyCut(data.szInfoTitle, title);
   CopyCut(data.szInfo, text);
   data.uTimeout = TimeoutMs(timeoutSeconds);
-  data.dwInfoFlags = BalloonIconFlag(iconKind) | QuietTimeFlag();
+  data.dwInfoFlags = BalloonIconFlag(iconKind) | (respectQuietTime ? QuietTimeFlag() : 0);
   if (data.dwInfoFlags & NIIF_USER) {
     // Windows XP takes the balloon's icon from hIcon, later systems from hBalloonIcon.
     data.hIcon = icon_ ? icon_ : ::LoadIconW(nullptr, IDI_APPLICATION);
@@ -291,6 +318,14 @@ void TCoolTrayIcon::ShowMainForm() {
   if (app) app->BringToFront();
   // The application brings its main form forward; a window of our own needs asking.
   if (mainWindow_ && ::IsWindowVisible(mainWindow_)) ::SetForegroundWindow(mainWindow_);
+}
+
+void TCoolTrayIcon::ShowMainFormInactive() {
+  TApplicationHost* app = ApplicationHost();
+  if (app && app->IsMinimized()) app->RestoreInactive();
+  if (HWND main = MainWindow()) {
+    ::ShowWindow(main, ::IsIconic(main) ? SW_SHOWNOACTIVATE : SW_SHOWNA);
+  }
 }
 
 void TCoolTrayIcon::ApplicationMinimized() {

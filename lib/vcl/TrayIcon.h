@@ -20,6 +20,11 @@ namespace vcl {
 using ShellNotifyFn = std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)>;
 ShellNotifyFn& ShellNotifySeam();
 
+// Whether the user takes notifications now (SHQueryUserNotificationState by default, from
+// the shell32 the icon loaded): tests give every state, or a failure, through this.
+using NotificationStateFn = std::function<HRESULT(QUERY_USER_NOTIFICATION_STATE* state)>;
+NotificationStateFn& NotificationStateSeam();
+
 class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
  public:
   // What the notification area shows at most, without the terminating NUL.
@@ -77,6 +82,10 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
   // button shown, the main window out of the minimised state and shown, the
   // application in the foreground. The icon stays; the caller decides about it.
   void ShowMainForm();
+  // Brings the main window back as ShowMainForm does, but without activating anything:
+  // shown and in its topmost place, the foreground window and the keyboard focus left
+  // where they are.
+  void ShowMainFormInactive();
 
   // The icon of a balloon: 0 to 4, numbered as the shell's flags for them.
   enum TBalloonKind : int {
@@ -89,11 +98,18 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
 
   // Withdraws any balloon still shown, then shows `text` under `title` for
   // timeoutSeconds with the icon of iconKind, a TBalloonKind (another value shows
-  // none). Respects the user's quiet time where Windows has it. Returns whether the
-  // shell accepted; false without asking it while the icon is not in the notification
-  // area.
+  // none). With respectQuietTime, Windows drops it unshown during the user's quiet time
+  // (where Windows has one); a warning the user must see goes without. Returns whether
+  // the shell accepted; false without asking it while the icon is not in the
+  // notification area.
   bool ShowBalloonHint(const std::wstring& title, const std::wstring& text, int iconKind,
-                       int timeoutSeconds);
+                       int timeoutSeconds, bool respectQuietTime = true);
+
+  // Whether Windows would hold a balloon back now: a full-screen program, presentation
+  // settings, an application in its own mode, quiet time, or the user busy otherwise.
+  // False where the state cannot be had, and for a user who is away (locked, screen
+  // saver, another session): a balloon waits for that user's return.
+  static bool NotificationsHeldBack();
 
   // Form description: Icon (a name or number of an icon resource), Hint, ShowHint,
   // IconVisible, MinimizeToTray, Enabled, and IconIndex, CycleInterval, CycleIcons,

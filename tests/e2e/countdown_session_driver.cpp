@@ -35,51 +35,19 @@ std::wstring g_lastCount;
 
 std::int64_t Count() { return ProgramDriver::Number(g_program.Text(ids::lbl_ostvr)); }
 
-// Sets the pickers to the first whole minute at least kMinLeadMs ahead (plus time for
-// the clicks) and presses the button; tries again if the clicks took too long.
+// Arms the first whole minute at least kMinLeadMs ahead and checks the count against it.
 void ArmNextMinute() {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SYSTEMTIME t{};
-    ::GetLocalTime(&t);
-    const int lead = (60 - t.wSecond) * 1000 - t.wMilliseconds;
-    const int minutesAhead = lead >= kMinLeadMs + 3000 ? 1 : 2;
-    int hour = t.wHour;
-    int minute = t.wMinute + minutesAhead;
-    if (minute >= 60) {
-      minute -= 60;
-      ++hour;
-    }
-    if (hour >= 24) Fail("the target would fall on the next day");
-    SYSTEMTIME target = t;
-    target.wHour = static_cast<WORD>(hour);
-    target.wMinute = static_cast<WORD>(minute);
-    target.wSecond = 0;
-    target.wMilliseconds = 0;
-
-    if (!g_program.StepTo(ids::SpinButton2, ids::lbl_minut, minute, 60) ||
-        !g_program.StepTo(ids::SpinButton3, ids::lbl_hour, hour, 24)) {
-      Fail("the picker did not step");
-    }
-
-    const std::int64_t before = ProgramDriver::NowLocalMs();
-    if (ProgramDriver::LocalMs(target) - before < kMinLeadMs) continue;  // too slow: again
-    g_targetMs = ProgramDriver::LocalMs(target);
-    Say("target " + std::to_string(hour) + ":" + std::to_string(minute) + " in " +
-        std::to_string(g_targetMs - before) + " ms");
-
-    g_program.Click(ids::btn_doit);
-    if (!ProgramDriver::WaitFor([] { return g_program.InCountdownView() && Count() > 0; }, 10000)) {
-      Fail("no countdown view");
-    }
-    const std::int64_t count = Count();
-    const std::int64_t after = ProgramDriver::NowLocalMs();
-    Say("armed " + std::to_string(count));
-    // Seconds left when pressed (truncated, plus one), less what passed until the read.
-    if (count > (g_targetMs - before) / 1000 + 2 || count < (g_targetMs - after) / 1000 - 1)
-      Fail("count " + std::to_string(count) + " does not match the target");
-    return;
-  }
-  Fail("could not press the button in time");
+  const std::int64_t before = ProgramDriver::NowLocalMs();
+  g_targetMs = g_program.ArmWholeMinuteAhead(kMinLeadMs);
+  if (g_targetMs < 0) Fail(g_program.Problem());
+  const std::int64_t count = Count();
+  const std::int64_t after = ProgramDriver::NowLocalMs();
+  Say("target in " + std::to_string(g_targetMs - before) + " ms");
+  Say("armed " + std::to_string(count));
+  // Seconds left when pressed (truncated, plus one), less what passed until the read:
+  // the press came between `before` and `after`.
+  if (count > (g_targetMs - before) / 1000 + 2 || count < (g_targetMs - after) / 1000 - 1)
+    Fail("count " + std::to_string(count) + " does not match the target");
 }
 
 LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -131,10 +99,7 @@ int main() {
   if (!g_program.AttachShown(L"TForm1", 60000)) Fail(g_program.Problem());
   ArmNextMinute();
 
-  ::PostMessageW(g_program.MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  if (!ProgramDriver::WaitFor([] { return !::IsWindowVisible(g_program.MainWindow()); }, 10000)) {
-    Fail("minimising did not hide the window");
-  }
+  if (!g_program.MinimiseToTray()) Fail(g_program.Problem());
   Say("minimised");
 
   ::SetTimer(hwnd, kPollTimer, 200, nullptr);

@@ -3,13 +3,15 @@
 // relay trace writes them (wake_timer_relay.sh starts the program with the trace on,
 // limited to those functions, into the file named by the first argument):
 //   power off armed     - the request (Wine: refused, so the execution state) and a wake
-//                         timer set with a reason
+//                         timer set with a reason, due 150 s before the chosen moment
+//                         (read from the timer itself: the trace shows only a pointer)
 //   a resume broadcast  - while armed and hidden in the tray: the hold taken again, the
-//                         timer left alone
+//                         timer set again for the same instant
 //   cancel              - both released
 //   a resume broadcast  - in the set-up view: nothing
 //   restart armed       - the hold, and no wake timer; cancel releases it
-//   hibernation armed   - the hold and a wake timer; closing the window releases both
+//   hibernation armed   - the hold and a wake timer, due as for power off; closing the
+//                         window releases both
 //
 // Writes one line per step ("<step>: <calls>") and "FAIL ..." on the first difference.
 // Exit codes: 0 every step as expected, 1 a check failed.
@@ -17,10 +19,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "lib/vcl/Handles.h"
 #include "tools/driver/ControlIds.h"
 #include "tools/driver/Output.h"
 #include "tools/driver/ProgramDriver.h"
@@ -118,6 +123,63 @@ void Cancel() {
   }
 }
 
+// The handle the program last passed to SetWaitableTimerEx, from the trace; null for none.
+HANDLE LastTimerInTrace() {
+  FILE* file = std::fopen(g_tracePath.c_str(), "rb");
+  if (!file) return nullptr;
+  unsigned long long handle = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, file)) {
+    const char* call = std::strstr(line, ":Call KERNEL32.SetWaitableTimerEx(");
+    if (call) handle = std::strtoull(std::strchr(call, '(') + 1, nullptr, 16);
+  }
+  std::fclose(file);
+  return reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(handle));
+}
+
+// ntdll's query of a timer: what Windows itself holds as the due time.
+struct TimerBasicInformation {
+  LARGE_INTEGER remainingTime;  // 100 ns steps
+  BOOLEAN timerState;
+};
+using NtQueryTimerFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+
+// The chosen moment as LocalMs: today at the pickers' hour and minute.
+std::int64_t ChosenMomentMs() {
+  SYSTEMTIME t{};
+  ::GetLocalTime(&t);
+  t.wHour = static_cast<WORD>(ProgramDriver::Number(g_program.Text(ids::lbl_hour)));
+  t.wMinute = static_cast<WORD>(ProgramDriver::Number(g_program.Text(ids::lbl_minut)));
+  t.wSecond = 0;
+  t.wMilliseconds = 0;
+  return ProgramDriver::LocalMs(t);
+}
+
+// The program's timer, duplicated from its process and asked for its remaining time,
+// must be due 150 s before `momentMs`, give or take the two seconds of the readings.
+void ExpectDueBefore(const std::string& step, std::int64_t momentMs) {
+  const HANDLE theirs = LastTimerInTrace();
+  if (!theirs) Fail(step + ": no timer handle in the trace");
+  vcl::UniqueKernelHandle program(::OpenProcess(PROCESS_DUP_HANDLE, FALSE, g_program.ProcessId()));
+  HANDLE raw = nullptr;
+  if (!program || !::DuplicateHandle(program.get(), theirs, ::GetCurrentProcess(), &raw,
+                                     TIMER_QUERY_STATE, FALSE, 0)) {
+    Fail(step + ": cannot reach the program's timer, error " + std::to_string(::GetLastError()));
+  }
+  vcl::UniqueKernelHandle timer(raw);
+  const auto query = reinterpret_cast<NtQueryTimerFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryTimer")));
+  TimerBasicInformation info{};
+  ULONG length = 0;
+  if (!query || query(timer.get(), 0, &info, sizeof info, &length) < 0) {
+    Fail(step + ": the timer cannot be queried");
+  }
+  const std::int64_t dueMs = ProgramDriver::NowLocalMs() + info.remainingTime.QuadPart / 10000;
+  const std::int64_t early = momentMs - dueMs;
+  Say(step + ": the timer is due " + std::to_string(early) + " ms before the moment");
+  if (early < 148000 || early > 152000) Fail(step + ": expected 150000 ms before the moment");
+}
+
 const char kHold[] = "PowerCreateRequest";  // Wine: a stub that refuses
 const char kStateOn[] = "SetThreadExecutionState(80000001)";
 const char kStateOff[] = "SetThreadExecutionState(80000000)";
@@ -142,13 +204,13 @@ int main(int argc, char** argv) {
   Choose(ids::rb1);
   Arm();
   Expect("power off armed", {kHold, kStateOn, kTimer, kWake});
+  const std::int64_t moment = ChosenMomentMs();
+  ExpectDueBefore("power off armed", moment);
 
-  ::PostMessageW(g_program.MainWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  if (!ProgramDriver::WaitFor([] { return !::IsWindowVisible(g_program.MainWindow()); }, 10000)) {
-    Fail("minimising did not hide the window");
-  }
+  if (!g_program.MinimiseToTray()) Fail(g_program.Problem());
   BroadcastResume();
-  Expect("resume while armed in the tray", {kStateOff, kHold, kStateOn});
+  Expect("resume while armed in the tray", {kStateOff, kHold, kStateOn, kCancelTimer, kTimer, kWake});
+  ExpectDueBefore("resume while armed in the tray", moment);
 
   ::PostMessageW(g_program.ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
   if (!ProgramDriver::WaitFor([] { return ::IsWindowVisible(g_program.MainWindow()) != FALSE; },
@@ -170,6 +232,7 @@ int main(int argc, char** argv) {
   Choose(ids::rb3);
   Arm();
   Expect("hibernation armed", {kHold, kStateOn, kTimer, kWake});
+  ExpectDueBefore("hibernation armed", ChosenMomentMs());
   ::PostMessageW(g_program.MainWindow(), WM_CLOSE, 0, 0);
   const DWORD code = g_program.WaitExit(20000);
   if (code != 0) Fail("the program did not end with exit code 0 (" + std::to_string(code) + ")");

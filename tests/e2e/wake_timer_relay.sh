@@ -59,4 +59,4 @@ echo "--- the program's traced calls ---"
 grep -E ':(Call|Ret) +KERNEL32\.' "$trace" || true
 [ "$rc" -eq 0 ] || { echo "FAIL: the driver ended with exit code $rc" >&2; exit 1; }
 grep -qx PASS "$log" || { echo "FAIL: the driver did not finish" >&2; exit 1; }
-echo "PASS: wake timer set for power off and hibernation, none for restart, cancelled at each end; a resume while armed holds again"
+echo "PASS: wake timer set for power off and hibernation 150 s before the moment, none for restart, cancelled at each end; a resume while armed holds again and sets the timer again"

@@ -10,6 +10,7 @@
 
 #include "lib/rtl/Clock.h"
 #include "lib/vcl/Application.h"
+#include "lib/vcl/Handles.h"
 #include "tests/form/countdown_support.h"
 #include "tests/support/FormFixture.h"
 
@@ -93,8 +94,9 @@ void ExpectBalloon(const NOTIFYICONDATAW& b, DWORD icon, const std::wstring& hin
   EXPECT_EQ(std::wstring(b.szInfo), hint);
   EXPECT_EQ(b.uTimeout, 20000u);
   EXPECT_EQ(b.dwInfoFlags & NIIF_ICON_MASK, icon);
-  // Besides the icon only the user's quiet time may be asked to be respected.
-  EXPECT_EQ(b.dwInfoFlags & ~(NIIF_ICON_MASK | NIIF_RESPECT_QUIET_TIME), 0u);
+  // Nothing besides the icon: above all not the quiet-time flag, which has Windows drop
+  // the warning unshown in a user's first hour.
+  EXPECT_EQ(b.dwInfoFlags & ~NIIF_ICON_MASK, 0u);
 }
 
 }  // namespace
@@ -312,6 +314,161 @@ TEST(CountdownClock, JumpPastTheMomentStillWarnsTwice) {
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(rest.back().count, L"0");
     EXPECT_TRUE(rest.back().terminate);
+  }
+}
+
+// A sleep while armed, told by Windows' broadcast or found by the first tick after it (a
+// tick more than 30 s late): with more than 120 s left the count follows the clock; with
+// 120 or less, or the moment past, it starts again at 120, so that both warnings come
+// again before the action. Windows' second notice of one wake gives no third warning.
+TEST(CountdownWake, BothWarningsAfterEveryWake) {
+  struct Row {
+    const char* name;
+    std::int32_t asleepAt;   // the count when the computer went to sleep
+    std::int32_t leftAtWake; // seconds to the moment by the clock at the wake
+    const wchar_t* count;    // right after the wake
+    std::int64_t actsAfter;  // seconds from the wake to the action
+  } rows[] = {
+      {"woken with 130 s left", 300, 130, L"130", 130},
+      {"woken with 98 s left", 200, 98, L"120", 120},
+      {"asleep in the warnings, woken with 38 s left", 98, 38, L"120", 120},
+      {"asleep at 38, woken 30 s after the moment", 38, -30, L"120", 120},
+  };
+  enum class Notice { TickOnly, Broadcast, TwoBroadcasts };
+  for (const Row& r : rows) {
+    for (Notice notice : {Notice::TickOnly, Notice::Broadcast, Notice::TwoBroadcasts}) {
+      SCOPED_TRACE(testing::Message() << r.name << (notice == Notice::TickOnly    ? ", no broadcast"
+                                                    : notice == Notice::Broadcast ? ", broadcast"
+                                                                                  : ", two broadcasts"));
+      FormFixture f(2025, 6, 23, 21, 0);
+      ArmWithCount(f, r.asleepAt);
+      const rtl::UtcMs target = f.clock.Utc() + (r.asleepAt - 1) * kSecond + 250;
+
+      // The same fraction of a second as the ticks before the sleep.
+      const rtl::UtcMs wake = target - (r.leftAtWake - 1) * kSecond - 250;
+      const Tick woke = Observe(f, [&] {
+        f.clock.SetUtc(wake);
+        if (notice == Notice::TickOnly) {
+          f.form->tm_act->Tick();
+        } else {
+          for (int i = 0; i < (notice == Notice::TwoBroadcasts ? 2 : 1); ++i) {
+            SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+          }
+        }
+      });
+      EXPECT_EQ(woke.count, r.count);
+      EXPECT_TRUE(woke.actions.empty());
+
+      std::vector<Tick> ticks{woke};
+      const std::vector<Tick> rest = RunToTheEnd(f, 400);
+      ticks.insert(ticks.end(), rest.begin(), rest.end());
+      std::vector<std::wstring> warnings;
+      for (const Tick& t : ticks) {
+        for (const NOTIFYICONDATAW& b : t.balloons) {
+          ExpectBalloon(b, t.count == L"120" ? NIIF_WARNING : NIIF_ERROR, t.hint);
+          warnings.push_back(t.count);
+        }
+      }
+      EXPECT_EQ(warnings, (std::vector<std::wstring>{L"120", L"60"}));
+      ASSERT_EQ(f.powerCalls.size(), 1u);
+      EXPECT_TRUE(f.TerminateRequested());
+      // Within the second the count adds; never before the moment.
+      const std::int64_t actedAfterMs = f.clock.Utc() - wake;
+      EXPECT_GE(actedAfterMs, (r.actsAfter - 1) * kSecond);
+      EXPECT_LE(actedAfterMs, r.actsAfter * kSecond);
+      EXPECT_GE(f.clock.Utc(), target);
+    }
+  }
+}
+
+// Without a broadcast only a tick more than 30 s late is taken for a wake: one a few
+// seconds late under load leaves the count to the ticks, as before.
+TEST(CountdownWake, ATickLateUnderLoadIsNoWake) {
+  struct Row {
+    std::int64_t lateMs;  // after the second the tick was due
+    const wchar_t* count;
+  } rows[] = {{5 * kSecond, L"97"}, {30 * kSecond, L"97"}, {30 * kSecond + 1, L"120"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.lateMs << " ms late");
+    FormFixture f(2025, 6, 23, 21, 0);
+    ArmWithCount(f, 98);
+    const Tick late = RunTick(f, kSecond + r.lateMs);
+    EXPECT_EQ(late.count, r.count);
+    EXPECT_EQ(late.balloons.size(), std::wstring(r.count) == L"120" ? 1u : 0u);
+  }
+}
+
+// At each warning, in the tray, Windows is asked whether it would show a balloon now.
+// Where it would hold it back (a full-screen program, presentation settings, quiet
+// time...), or refuses the balloon, the window comes back in its place: shown, topmost
+// and with the countdown, but not activated, the keyboard left with the user's program,
+// the icon out of the tray. Otherwise the balloon, as before.
+TEST(CountdownWarning, WhereWindowsWouldHoldTheBalloonBackTheWindowShows) {
+  struct Row {
+    const char* name;
+    QUERY_USER_NOTIFICATION_STATE state;
+    HRESULT result;
+    bool refused;      // the shell refuses the balloon
+    bool windowShows;  // instead of a balloon
+  } rows[] = {
+      {"notifications accepted", QUNS_ACCEPTS_NOTIFICATIONS, S_OK, false, false},
+      {"the user away (locked, screen saver)", QUNS_NOT_PRESENT, S_OK, false, false},
+      {"the state unknown", QUNS_BUSY, E_FAIL, false, false},
+      {"busy", QUNS_BUSY, S_OK, false, true},
+      {"a full-screen Direct3D program", QUNS_RUNNING_D3D_FULL_SCREEN, S_OK, false, true},
+      {"presentation settings", QUNS_PRESENTATION_MODE, S_OK, false, true},
+      {"quiet time", QUNS_QUIET_TIME, S_OK, false, true},
+      {"an application in its own mode", static_cast<QUERY_USER_NOTIFICATION_STATE>(7), S_OK,
+       false, true},
+      {"notifications accepted, the balloon refused", QUNS_ACCEPTS_NOTIFICATIONS, S_OK, true, true},
+  };
+  for (const Row& r : rows) {
+    for (std::int32_t warning : {120, 60}) {
+      SCOPED_TRACE(testing::Message() << r.name << ", the warning at " << warning);
+      FormFixture f(2025, 6, 23, 21, 0);
+      // Another program the user is busy in: here a window of the test's own, with the
+      // focus; gone before the form, so that nothing of it is left to paint.
+      vcl::UniqueWindow other(CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                              0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr));
+      ASSERT_TRUE(other);
+      f.notificationState = r.state;
+      f.notificationResult = r.result;
+      f.refuseBalloons = r.refused;
+      ArmWithCount(f, warning + 1);
+      f.form->ctic->SetIconVisible(false);
+      vcl::Application()->Minimize();
+      f.Pump();
+      ASSERT_TRUE(f.form->ctic->IconVisible());
+      ASSERT_FALSE(IsWindowVisible(f.form->Handle()));
+      SetForegroundWindow(other.get());
+      SetActiveWindow(other.get());
+      SetFocus(other.get());
+      f.Pump();
+      ASSERT_EQ(GetFocus(), other.get());
+
+      const Tick t = RunTick(f);
+      f.Pump();
+      ASSERT_EQ(t.count, std::to_wstring(warning));
+      EXPECT_EQ(t.balloons.size(), r.windowShows && !r.refused ? 0u : 1u);
+      EXPECT_EQ(IsWindowVisible(f.form->Handle()) != FALSE, r.windowShows);
+      EXPECT_EQ(f.form->ctic->IconVisible(), !r.windowShows);
+      if (r.windowShows) {
+        EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "");
+        EXPECT_EQ(f.form->lbl_ostvr->Caption(), std::to_wstring(warning));
+        EXPECT_TRUE(IsTopmost(f.form->Handle()));
+        EXPECT_FALSE(vcl::Application()->IsMinimized());
+        EXPECT_NE(GetActiveWindow(), f.form->Handle());
+        EXPECT_EQ(GetFocus(), other.get()) << "the keyboard was taken from the user";
+        EXPECT_EQ(f.shellCalls.back().message, static_cast<DWORD>(NIM_DELETE));
+        // A click on the taskbar button later restores the program as usual.
+        SendMessageW(vcl::Application()->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        f.Pump();
+        EXPECT_FALSE(IsIconic(vcl::Application()->Handle()));
+      }
+      // The countdown goes on either way.
+      EXPECT_TRUE(f.form->tm_act->Enabled());
+      if (vcl::Application()->IsMinimized()) vcl::Application()->Restore();
+    }
   }
 }
 

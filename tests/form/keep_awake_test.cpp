@@ -3,12 +3,16 @@
 // and the moment, released before the action, on cancel, close and session end; the
 // older execution state where the power requests are missing or refused; and a
 // countdown that runs as before when neither is granted. For power off and hibernation a
-// wake timer at the moment (absolute UTC) lives exactly as long; never for a restart.
-// A wake while armed takes the request again and follows the clock at once.
+// wake timer (absolute UTC) lives exactly as long, due two and a half minutes before the
+// moment so that the warnings come before it; never for a restart. A wake while armed
+// takes the request again, follows the clock at once and sets the timer again; so does a
+// change of the clock or the zone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -221,8 +225,8 @@ std::wstring Create(const wchar_t* reason) {
 }
 // 22:00 at UTC+3.
 const wchar_t kDue[] = L"2025-06-23 19:00:00.000 UTC";
-std::wstring Wake(const wchar_t* timer, const wchar_t* reason) {
-  return std::wstring(L"wake ") + timer + L" at " + kDue + L" context v0 flags 1 \"Тишанник: " +
+std::wstring Wake(const wchar_t* timer, const wchar_t* reason, const wchar_t* due = kDue) {
+  return std::wstring(L"wake ") + timer + L" at " + due + L" context v0 flags 1 \"Тишанник: " +
          reason + L" " + kMoment + L"\"";
 }
 const wchar_t kPowerOff[] = L"выключение компьютера";
@@ -405,25 +409,29 @@ constexpr std::int64_t kMinuteMs = 60 * 1000;
 
 }  // namespace
 
-// The timer is due at the chosen local moment as UTC under the zone's rule for that day,
-// not under today's offset, and not a count of seconds that a change in between would
-// make an hour wrong.
-TEST(WakeTimer, DueAtTheChosenMomentInUtcAcrossDaylightSaving) {
+// The timer is due 150 s (the warnings and a margin for the wake) before the chosen local
+// moment as UTC under the zone's rule for that day, not under today's offset, and not a
+// count of seconds that a change in between would make an hour wrong; at the moment
+// itself where that instant has passed at the arming.
+TEST(WakeTimer, DueTwoAndAHalfMinutesBeforeTheMomentInUtcAcrossDaylightSaving) {
   struct Row {
     const char* name;
-    int nowMonth, nowDay, nowHour, nowMinute;
+    int nowMonth, nowDay, nowHour, nowMinute, nowSecond;
     int month, day, hour;  // chosen, 2025, minute 0
     const wchar_t* due;
   } rows[] = {
-      {"the clocks go forward between", 3, 30, 1, 30, 3, 30, 3, L"2025-03-30 01:00:00.000 UTC"},
-      {"the clocks go back between", 10, 26, 1, 30, 10, 26, 4, L"2025-10-26 03:00:00.000 UTC"},
-      {"armed in winter time for summer time", 3, 29, 12, 0, 3, 31, 12,
-       L"2025-03-31 10:00:00.000 UTC"},
+      {"the clocks go forward between", 3, 30, 1, 30, 0, 3, 30, 3, L"2025-03-30 00:57:30.000 UTC"},
+      {"the clocks go back between", 10, 26, 1, 30, 0, 10, 26, 4, L"2025-10-26 02:57:30.000 UTC"},
+      {"armed in winter time for summer time", 3, 29, 12, 0, 0, 3, 31, 12,
+       L"2025-03-31 09:57:30.000 UTC"},
+      {"armed 151 s before", 6, 23, 21, 57, 29, 6, 23, 22, L"2025-06-23 19:57:30.000 UTC"},
+      {"armed 149 s before: at the moment", 6, 23, 21, 57, 31, 6, 23, 22,
+       L"2025-06-23 20:00:00.000 UTC"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Recorder calls(kGranted);
-    FormFixture f(2025, r.nowMonth, r.nowDay, r.nowHour, r.nowMinute, 0, 0,
+    FormFixture f(2025, r.nowMonth, r.nowDay, r.nowHour, r.nowMinute, r.nowSecond, 0,
                   FakeClock::CentralEurope());
     calls.Install();
     CheckAction(f.form, 3);
@@ -438,9 +446,28 @@ TEST(WakeTimer, DueAtTheChosenMomentInUtcAcrossDaylightSaving) {
   }
 }
 
+// The power off held again after a wake, the request `number` going for the next.
+std::vector<std::wstring> HeldAgain(int number) {
+  return {L"clear " + std::to_wstring(number) + L" system", L"close " + std::to_wstring(number),
+          Create(kPowerOff), L"set " + std::to_wstring(number + 1) + L" system"};
+}
+// The wake timer `number` replaced by the next, due at `due`.
+std::vector<std::wstring> TimerAgain(int number, const wchar_t* due) {
+  const std::wstring old = L"T" + std::to_wstring(number);
+  const std::wstring next = L"T" + std::to_wstring(number + 1);
+  return {L"cancel " + old, L"close " + old, L"timer " + next,
+          Wake(next.c_str(), kPowerOff, due)};
+}
+std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> parts) {
+  std::vector<std::wstring> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 // Sleep ends the request (and a computer woken by the timer has no user to keep it up):
-// every wake while armed takes it again, and the count follows the clock at once, not
-// a tick later. The wake timer stays as it is. The form waits hidden in the tray.
+// every wake while armed takes it again, the count follows the clock at once, not a tick
+// later, and the wake timer is set again for the moment the count now sees. Windows'
+// second notice of one wake sets no second timer. The form waits hidden in the tray.
 TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
   struct Row {
     const char* name;
@@ -451,17 +478,19 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
     std::vector<std::wstring> calls;  // after the arming
   } rows[] = {
       {"woken by the timer", kGranted, {PBT_APMRESUMEAUTOMATIC}, 30 * kMinuteMs, L"1800",
-       {L"clear 1 system", L"close 1", Create(kPowerOff), L"set 2 system"}},
+       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")})},
       // Windows tells of a wake by a person twice: still one request.
       {"woken by a person", kGranted, {PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND},
        30 * kMinuteMs, L"1800",
-       {L"clear 1 system", L"close 1", Create(kPowerOff), L"set 2 system", L"clear 2 system",
-        L"close 2", Create(kPowerOff), L"set 3 system"}},
+       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.250 UTC"), HeldAgain(2)})},
       {"the older way (and Wine)", kCreateFails, {PBT_APMRESUMESUSPEND}, 30 * kMinuteMs,
-       L"1800", {kStateOff, Create(kPowerOff), kStateOn}},
-      {"after the moment: down to the warnings", kGranted, {PBT_APMRESUMEAUTOMATIC},
+       L"1800",
+       Joined({{kStateOff, Create(kPowerOff), kStateOn},
+               TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")})},
+      // The warnings' two minutes from the wake: the timer at their end.
+      {"after the moment: both warnings again", kGranted, {PBT_APMRESUMEAUTOMATIC},
        120 * kMinuteMs, L"120",
-       {L"clear 1 system", L"close 1", Create(kPowerOff), L"set 2 system"}},
+       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 20:02:00.250 UTC")})},
       {"going to sleep: left to Windows", kGranted, {PBT_APMSUSPEND}, 0, L"3600", {}},
   };
   for (const Row& r : rows) {
@@ -473,6 +502,7 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
     Choose(f.form, 2025, 6, 23, 22, 0);
     f.form->btn_doit->Click();
     ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"3600");
+    ASSERT_EQ(calls.log.back(), Wake(L"T1", kPowerOff, L"2025-06-23 18:57:30.000 UTC"));
     vcl::Application()->Minimize();
     ASSERT_FALSE(IsWindowVisible(f.form->Handle()));
     const size_t armedCalls = calls.log.size();
@@ -489,13 +519,114 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
     EXPECT_EQ(std::vector<std::wstring>(calls.log.begin() + armedCalls, calls.log.end()),
               r.calls);
     EXPECT_TRUE(calls.Held());
-    EXPECT_EQ(calls.timers, 1) << "the wake timer is not the sleep's business";
+    EXPECT_EQ(calls.timers, 1) << "one wake timer at a time";
     EXPECT_TRUE(f.form->tm_act->Enabled());
     EXPECT_TRUE(f.powerCalls.empty());
 
     f.form->cticClick(nullptr);
     f.form->BitBtn_canc->Click();
     EXPECT_FALSE(calls.Held());
+    EXPECT_EQ(calls.timers, 0);
+  }
+}
+
+// The wake timer follows the moment the count sees: a second sleep after the timer's
+// wake (the lid closed again during the warnings) is woken from at the warnings' end; a
+// clock or zone change moves it, told by WM_TIMECHANGE or found by the next tick; a
+// change that would put the moment later moves neither the count nor the timer. A
+// restart has no timer to move. Armed at 21:00:00.250 for 22:00 (19:00 UTC).
+TEST(WakeTimer, SetAgainAfterEachWakeAndEachChangeOfTheClockOrZone) {
+  auto timeChange = [] { SendMessageW(vcl::Application()->Handle(), WM_TIMECHANGE, 0, 0); };
+  auto zone = [](FormFixture& f, LONG bias) {
+    TIME_ZONE_INFORMATION z{};
+    z.Bias = bias;
+    rtl::Clock() = rtl::ZoneClock(z, [&f] { return f.clock.Utc(); });
+  };
+  auto tick = [](FormFixture& f) {
+    f.clock.Advance(1000);
+    f.form->tm_act->Tick();
+  };
+  // Woken by the timer 150 s before the moment, then 30 ticks, then the second sleep.
+  auto twoSleeps = [tick](FormFixture& f, bool broadcast) {
+    f.clock.Advance(57 * kMinuteMs + 30 * 1000);
+    Broadcast(PBT_APMRESUMEAUTOMATIC);
+    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"150");
+    for (int i = 0; i < 30; ++i) tick(f);
+    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"120");
+    f.clock.Advance(10 * kMinuteMs);
+    if (broadcast) {
+      Broadcast(PBT_APMRESUMEAUTOMATIC);
+    } else {
+      tick(f);
+    }
+    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"120");
+  };
+  struct Row {
+    const char* name;
+    int radio;
+    std::function<void(FormFixture&)> step;
+    std::vector<std::wstring> calls;  // after the arming
+  } rows[] = {
+      {"a second sleep after the timer's wake", 1, [&](FormFixture& f) { twoSleeps(f, true); },
+       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.250 UTC"), HeldAgain(2),
+               TimerAgain(2, L"2025-06-23 19:10:00.250 UTC")})},
+      {"a second sleep, found by the tick", 1, [&](FormFixture& f) { twoSleeps(f, false); },
+       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.250 UTC"), HeldAgain(2),
+               TimerAgain(2, L"2025-06-23 19:10:01.250 UTC")})},
+      {"the zone half an hour east, told", 1,
+       [&](FormFixture& f) {
+         zone(f, -210);
+         timeChange();
+       },
+       TimerAgain(1, L"2025-06-23 18:27:30.250 UTC")},
+      {"the zone half an hour east, found by the tick", 1,
+       [&](FormFixture& f) {
+         zone(f, -210);
+         tick(f);
+       },
+       TimerAgain(1, L"2025-06-23 18:27:30.250 UTC")},
+      {"the zone half an hour west: the count does not wait, nor the timer", 1,
+       [&](FormFixture& f) {
+         zone(f, -150);
+         tick(f);
+         timeChange();
+         tick(f);
+       },
+       TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")},
+      {"the clock set back ten minutes, told", 1,
+       [&](FormFixture& f) {
+         f.clock.Advance(-10 * kMinuteMs);
+         timeChange();
+       },
+       TimerAgain(1, L"2025-06-23 18:47:30.250 UTC")},
+      {"a restart has no timer", 2,
+       [&](FormFixture& f) {
+         f.clock.Advance(-10 * kMinuteMs);
+         timeChange();
+         tick(f);
+       },
+       {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Recorder calls(kGranted);
+    FormFixture f(2025, 6, 23, 21, 0, 0, 250);
+    calls.Install();
+    CheckAction(f.form, r.radio);
+    Choose(f.form, 2025, 6, 23, 22, 0);
+    f.form->btn_doit->Click();
+    ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"3600");
+    vcl::Application()->Minimize();
+    const size_t armedCalls = calls.log.size();
+
+    r.step(f);
+
+    EXPECT_EQ(std::vector<std::wstring>(calls.log.begin() + armedCalls, calls.log.end()),
+              r.calls);
+    EXPECT_EQ(calls.timers, r.radio == 2 ? 0 : 1) << "one wake timer at a time";
+    EXPECT_TRUE(f.form->tm_act->Enabled());
+    f.form->cticClick(nullptr);
+    f.form->BitBtn_canc->Click();
     EXPECT_EQ(calls.timers, 0);
   }
 }

@@ -75,7 +75,12 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
 
   vcl::ShellNotifySeam() = [this](DWORD message, NOTIFYICONDATAW* data) {
     shellCalls.push_back({message, *data});
-    return TRUE;
+    const bool balloon = message == NIM_MODIFY && (data->uFlags & NIF_INFO) && data->szInfo[0];
+    return balloon && refuseBalloons ? FALSE : TRUE;
+  };
+  vcl::NotificationStateSeam() = [this](QUERY_USER_NOTIFICATION_STATE* state) {
+    *state = notificationState;
+    return notificationResult;
   };
 
   vcl::TApplication* app = vcl::Application();

@@ -86,6 +86,11 @@ class FormFixture {
   std::vector<RecordedBox> boxes;
   std::vector<RecordedPowerCall> powerCalls;
   std::vector<RecordedShellCall> shellCalls;
+  // What the shell answers a balloon request, and what Windows says of the user's
+  // notifications (accepted unless a test says otherwise).
+  bool refuseBalloons = false;
+  QUERY_USER_NOTIFICATION_STATE notificationState = QUNS_ACCEPTS_NOTIFICATIONS;
+  HRESULT notificationResult = S_OK;
   // What the next message box does before it returns (e.g. press cancel).
   std::function<void(const RecordedBox&)> onBox;
   // The buttons' clock for the user's presses: it stands still until a test moves it, so
@@ -100,4 +105,5 @@ class FormFixture {
   ScopedOverride<vcl::MessageBoxFn> box_{vcl::MessageBoxSeam()};
   ScopedOverride<PowerApi> power_{PowerSeam()};
   ScopedOverride<vcl::ShellNotifyFn> shell_{vcl::ShellNotifySeam()};
+  ScopedOverride<vcl::NotificationStateFn> notificationState_{vcl::NotificationStateSeam()};
 };

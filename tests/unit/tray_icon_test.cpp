@@ -387,6 +387,9 @@ TEST_F(TrayIconTest, ABalloonWithdrawsTheOldOneThenSendsTitleTextKindAndTimeout)
   // Wine, like Windows 7, has quiet time.
   EXPECT_EQ(balloon.data.dwInfoFlags & NIIF_RESPECT_QUIET_TIME,
             IsWindows7OrGreater() ? static_cast<DWORD>(NIIF_RESPECT_QUIET_TIME) : 0u);
+  // A warning that must be seen goes without: in quiet time Windows drops it unshown.
+  EXPECT_TRUE(tray.ShowBalloonHint(L"Внимание!", hint, TCoolTrayIcon::bkWarning, 20, false));
+  EXPECT_EQ(shell.Last().data.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
 }
 
 TEST_F(TrayIconTest, TheKindIndexPicksTheBalloonIcon) {

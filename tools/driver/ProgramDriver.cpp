@@ -220,6 +220,54 @@ bool ProgramDriver::StepIntoThePast() const {
   return Step(ids::SpinButton3, ids::lbl_hour, false);
 }
 
+bool ProgramDriver::MinimiseToTray() {
+  ::PostMessageW(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  if (!WaitFor([this] { return !::IsWindowVisible(main_); }, 10000)) {
+    problem_ = "minimising did not hide the window";
+    return false;
+  }
+  return true;
+}
+
+std::int64_t ProgramDriver::ArmWholeMinuteAhead(int minLeadMs) {
+  // Time for the clicks on the pickers, which take a few hundred milliseconds each.
+  constexpr int kClicksMs = 3000;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SYSTEMTIME t{};
+    ::GetLocalTime(&t);
+    const int toNextMinute = (60 - t.wSecond) * 1000 - t.wMilliseconds;
+    const int missing = minLeadMs + kClicksMs - toNextMinute;
+    const int minutesAhead = 1 + (missing > 0 ? (missing + 59999) / 60000 : 0);
+    int hour = t.wHour;
+    int minute = t.wMinute + minutesAhead;
+    hour += minute / 60;
+    minute %= 60;
+    if (hour >= 24) {
+      problem_ = "the target would fall on the next day";
+      return -1;
+    }
+    SYSTEMTIME target = t;
+    target.wHour = static_cast<WORD>(hour);
+    target.wMinute = static_cast<WORD>(minute);
+    target.wSecond = 0;
+    target.wMilliseconds = 0;
+    if (!StepTo(ids::SpinButton2, ids::lbl_minut, minute, 60) ||
+        !StepTo(ids::SpinButton3, ids::lbl_hour, hour, 24)) {
+      problem_ = "the picker did not step";
+      return -1;
+    }
+    if (LocalMs(target) - NowLocalMs() < minLeadMs) continue;  // too slow: again
+    Click(ids::btn_doit);
+    if (!WaitFor([this] { return InCountdownView() && Number(Text(ids::lbl_ostvr)) > 0; }, 10000)) {
+      problem_ = "no countdown view";
+      return -1;
+    }
+    return LocalMs(target);
+  }
+  problem_ = "could not press the button in time";
+  return -1;
+}
+
 void ProgramDriver::WaitOutsideOfDay(int fromSecond, int toSecond) {
   const auto secondOfDay = [] {
     SYSTEMTIME now{};

@@ -37,7 +37,10 @@ class ProgramDriver {
   bool Attach(const wchar_t* className, int timeoutMs);
   // Attach, then waits up to 20 s more until that window shows.
   bool AttachShown(const wchar_t* className, int timeoutMs);
-  // Why the last of the five above failed.
+  // Minimises the main window, as its minimise button does, and waits until it is hidden
+  // (in the tray).
+  bool MinimiseToTray();
+  // Why the last of the six above, or ArmWholeMinuteAhead, failed.
   const std::string& Problem() const { return problem_; }
 
   HWND MainWindow() const { return main_; }
@@ -73,6 +76,10 @@ class ProgramDriver {
   // The chosen time before the current one, as started: the minute two back, or where
   // it is below 2 the hour one back. False if a step failed.
   bool StepIntoThePast() const;
+  // Sets the pickers to the first whole minute at least `minLeadMs` ahead (plus time for
+  // the clicks) and presses the main button; tries again if the clicks took too long.
+  // The target as LocalMs, or -1 (with Problem) when it could not be armed.
+  std::int64_t ArmWholeMinuteAhead(int minLeadMs);
   // Waits while the local time of day lies in [fromSecond, toSecond): stepping the
   // pickers then would wrap into another day, which the calendar does not follow.
   static void WaitOutsideOfDay(int fromSecond, int toSecond);
