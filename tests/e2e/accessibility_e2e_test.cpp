@@ -215,16 +215,16 @@ TEST_F(AccessibilityEndToEnd, ADayChosenByDefaultActionIsArmed) {
   const std::wstring armed = program_.Text(ids::Label1);
   EXPECT_EQ(armed.rfind(WindowsDate(nullptr, nextYear, nextMonth, 15, DATE_SHORTDATE), 0), 0u)
       << "Label1: " << std::string(armed.begin(), armed.end());
-  // The count runs to that day at the chosen time.
+  // The count runs to that day at the chosen time, in real seconds: a clock change
+  // before then (in a zone that has them) makes it an hour more or less than the
+  // difference of the local times.
   SYSTEMTIME target{};
   target.wYear = static_cast<WORD>(nextYear);
   target.wMonth = static_cast<WORD>(nextMonth);
   target.wDay = 15;
   target.wHour = static_cast<WORD>(chosenHour);
   target.wMinute = static_cast<WORD>(chosenMinute);
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  const auto expected = (ProgramDriver::LocalMs(target) - ProgramDriver::LocalMs(now)) / 1000;
+  const auto expected = (ProgramDriver::UtcMsOfLocal(target) - ProgramDriver::NowUtcMs()) / 1000;
   const auto count = ProgramDriver::Number(program_.Text(ids::lbl_ostvr));
   EXPECT_GE(count, expected - 5);
   EXPECT_LE(count, expected + 5);

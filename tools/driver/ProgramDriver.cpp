@@ -229,6 +229,22 @@ void ProgramDriver::WaitOutsideOfDay(int fromSecond, int toSecond) {
   while (secondOfDay() >= fromSecond && secondOfDay() < toSecond) Sleep(1000);
 }
 
+void ProgramDriver::WaitOutsideOfClockChange(int minutes) {
+  const auto changeAhead = [minutes] {
+    const std::int64_t now = NowUtcMs();
+    SYSTEMTIME utc{}, local{};
+    const auto offsetAt = [&](std::int64_t ms) {
+      const std::int64_t ticks = ms * 10000;
+      const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+      FileTimeToSystemTime(&ft, &utc);
+      SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+      return LocalMs(local) - ms;
+    };
+    return offsetAt(now) != offsetAt(now + minutes * 60000LL);
+  };
+  while (changeAhead()) Sleep(1000);
+}
+
 bool ProgramDriver::InCountdownView() const {
   return Visible(ids::BitBtn_canc) && Visible(ids::lbl_ostvr) && !Visible(ids::btn_doit) &&
          !Visible(ids::Calendar1);
@@ -289,6 +305,18 @@ std::int64_t ProgramDriver::LocalMs(const SYSTEMTIME& t) {
 std::int64_t ProgramDriver::NowLocalMs() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
+  return LocalMs(now);
+}
+
+std::int64_t ProgramDriver::UtcMsOfLocal(const SYSTEMTIME& local) {
+  SYSTEMTIME utc{};
+  TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc);
+  return LocalMs(utc);  // the same arithmetic: fields to milliseconds
+}
+
+std::int64_t ProgramDriver::NowUtcMs() {
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
   return LocalMs(now);
 }
 
