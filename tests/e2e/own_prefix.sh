@@ -17,6 +17,10 @@
 #                                      saying which is missing
 #   own_prefix_shell_desktop           the prefix's desktop gets a taskbar and a
 #                                      notification area, as the tests' own prefix has
+#   wait_for_clear_time HHMM MINUTES   waits while the local time is HHMM or later, or
+#                                      the zone's clock changes within MINUTES: the
+#                                      driver steps the pickers ahead within one day and
+#                                      checks the count against the local time
 
 WINE=${TISH_WINE:-wine}
 
@@ -74,4 +78,10 @@ own_prefix_end() {
   WINEPREFIX="$OWN_PREFIX" wineserver -k >/dev/null 2>&1 || true
   WINEPREFIX="$OWN_PREFIX" timeout 30 wineserver -w >/dev/null 2>&1 || true
   rm -rf "$OWN_PREFIX" "$OWN_PREFIX.log"
+}
+
+wait_for_clear_time() {
+  while [ "$(date +%H%M)" -ge "$1" ] || [ "$(date +%z)" != "$(date -d "+$2 min" +%z)" ]; do
+    sleep 5
+  done
 }

@@ -30,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The pickers step ten minutes ahead and cannot reach the next day: keep clear of midnight.
-while [ "$(date +%H%M)" -ge 2348 ]; do sleep 5; done
+wait_for_clear_time 2348 0
 
 start_xvfb
 own_prefix_begin "$(dirname "$driver")" waketimer
