@@ -35,8 +35,13 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   ASSERT_GE(hour, 0);
   ASSERT_GE(minute, 0);
 
+  // The day as the program's calendar has it ("dd.mm.yyyy"), not as the clock has it now.
+  const std::wstring day = program.Text(ids::lbl_Date);
+  ASSERT_EQ(day.size(), 10u);
   SYSTEMTIME target{};
-  GetLocalTime(&target);
+  target.wDay = static_cast<WORD>(ProgramDriver::Number(day.substr(0, 2)));
+  target.wMonth = static_cast<WORD>(ProgramDriver::Number(day.substr(3, 2)));
+  target.wYear = static_cast<WORD>(ProgramDriver::Number(day.substr(6, 4)));
   target.wHour = static_cast<WORD>(hour);
   target.wMinute = static_cast<WORD>(minute);
   target.wSecond = 0;
@@ -57,10 +62,9 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   EXPECT_GT(count, 60);
   EXPECT_LE(count, 3 * 60 + 1);
 
-  wchar_t label1[32];
-  swprintf(label1, 32, L"%02d.%02d.%04d %02d:%02d:00", target.wDay, target.wMonth, target.wYear,
-           hour, minute);
-  EXPECT_EQ(program.Text(ids::Label1), label1);
+  wchar_t time[16];
+  swprintf(time, 16, L" %02d:%02d:00", hour, minute);
+  EXPECT_EQ(program.Text(ids::Label1), day + time);
   EXPECT_EQ(program.Text(ids::lbl_ost1), L"До выключения компьютера");
 
   // The real timer counts down.
