@@ -29,9 +29,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The pickers step ten minutes ahead and cannot reach the next day: keep clear of midnight.
-wait_for_clear_time 2348 0
-
 start_xvfb
 own_prefix_begin "$(dirname "$driver")" waketimer
 log="$OWN_PREFIX.log"
