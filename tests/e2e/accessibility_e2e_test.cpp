@@ -297,9 +297,11 @@ TEST_F(AccessibilityEndToEnd, AnOutOfContextHookHearsTheEventsInOrder) {
   if (december) monthStep.insert(monthStep.end(), once.begin(), once.end());
   EXPECT_TRUE(take() == monthStep);
 
-  // The arrow keys, as a person at the keyboard changes the day.
-  program_.Key(VK_RIGHT);
-  EXPECT_TRUE((take() == V{{EVENT_OBJECT_SELECTION, 3}, {EVENT_OBJECT_FOCUS, 3},
+  // The arrow keys, as a person at the keyboard changes the day. Down: the 9th lies
+  // below the 2nd in every month, while the 3rd lies in the next row (which the arrows
+  // do not wrap into) where the 2nd ends a row.
+  program_.Key(VK_DOWN);
+  EXPECT_TRUE((take() == V{{EVENT_OBJECT_SELECTION, 9}, {EVENT_OBJECT_FOCUS, 9},
                            {EVENT_OBJECT_VALUECHANGE, CHILDID_SELF}}));
 }
 
