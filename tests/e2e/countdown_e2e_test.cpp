@@ -24,7 +24,8 @@ BOOL CALLBACK CollectText(HWND hwnd, LPARAM lp) {
 
 TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   ProgramDriver::WaitOutsideOfDay(23 * 3600 + 56 * 60 + 30, 24 * 3600);
-  // The expected count is the local difference: no clock change may lie in between.
+  // No clock change ahead either: the expected count is the local difference, and a
+  // minute in a skipped hour stands for a moment already past.
   ProgramDriver::WaitOutsideOfClockChange(5);
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);

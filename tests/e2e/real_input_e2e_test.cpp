@@ -17,6 +17,14 @@ namespace {
 constexpr int kLateEvening = 23 * 3600 + 56 * 60 + 30;
 constexpr int kMidnight = 24 * 3600;
 
+// Nor where the clocks change within it: a minute in the skipped hour stands for a moment
+// already past.
+bool WaitForAClearTime() {
+  ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight);
+  ProgramDriver::WaitOutsideOfClockChange(5);
+  return true;
+}
+
 void SendMouse(DWORD flags) {
   INPUT input{};
   input.type = INPUT_MOUSE;
@@ -84,7 +92,7 @@ class RealInputArming : public testing::Test {
     EXPECT_EQ(program.WaitExit(10000), 0u);
   }
 
-  const bool awayFromMidnight_ = (ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight), true);
+  const bool clearTime_ = WaitForAClearTime();
   TestedProgram program;
   HWND main = program.MainWindow();
 };

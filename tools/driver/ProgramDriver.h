@@ -78,7 +78,7 @@ class ProgramDriver {
   static void WaitOutsideOfDay(int fromSecond, int toSecond);
   // Waits while the zone's clock change (daylight saving) lies within the next `minutes`:
   // a target stepped that far ahead would then count an hour more or less than the
-  // pickers moved.
+  // pickers moved, or fall in the skipped hour, which stands for a moment already past.
   static void WaitOutsideOfClockChange(int minutes);
 
   // Which view the window shows, by the controls that differ between the two.
