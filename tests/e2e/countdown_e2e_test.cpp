@@ -27,6 +27,7 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   // No clock change ahead either: the expected count is the local difference, and a
   // minute in a skipped hour stands for a moment already past.
   ProgramDriver::WaitOutsideOfClockChange(5);
+  if (ProgramDriver::InARepeatedHour(5)) GTEST_SKIP() << "the hour a clock change repeats";
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
 

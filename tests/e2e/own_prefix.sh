@@ -21,6 +21,9 @@
 #                                      the zone's clock changes within MINUTES: the
 #                                      driver steps the pickers ahead within one day and
 #                                      checks the count against the local time
+#   in_repeated_hour                   the hour a clock change back repeats: its times
+#                                      are read as its other pass, so a target a few
+#                                      minutes ahead cannot be armed (too long to wait)
 
 WINE=${TISH_WINE:-wine}
 
@@ -85,3 +88,14 @@ wait_for_clear_time() {
     sleep 5
   done
 }
+
+# The zone's offset from UTC in minutes at a time `date -d` reads.
+offset_minutes() {
+  local z m
+  z=$(date -d "$1" +%z)
+  m=$((10#${z:1:2} * 60 + 10#${z:3:2}))
+  [ "${z:0:1}" = - ] && m=$((-m))
+  echo "$m"
+}
+
+in_repeated_hour() { [ "$(offset_minutes '-60 min')" -gt "$(offset_minutes now)" ]; }

@@ -83,6 +83,7 @@ HWND RefusalBox(const ProgramDriver& program) {
 class RealInputArming : public testing::Test {
  protected:
   void SetUp() override {
+    if (ProgramDriver::InARepeatedHour(5)) GTEST_SKIP() << "the hour a clock change repeats";
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(program.StepMinutesAhead(3));
   }

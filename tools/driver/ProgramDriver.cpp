@@ -34,6 +34,16 @@ HWND FindTopLevelWindow(DWORD pid, const wchar_t* className, HWND owner, bool sh
   return data.found;
 }
 
+// The local time of a moment in milliseconds of UTC, by the zone's rules for that date.
+SYSTEMTIME LocalOfUtcMs(std::int64_t ms) {
+  const std::int64_t ticks = ms * 10000;  // 100 ns
+  const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utc{}, local{};
+  FileTimeToSystemTime(&ft, &utc);
+  SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+  return local;
+}
+
 std::string Narrow(const wchar_t* text) {
   std::string narrow;
   for (; *text; ++text) narrow += *text < 128 ? static_cast<char>(*text) : '?';
@@ -232,17 +242,15 @@ void ProgramDriver::WaitOutsideOfDay(int fromSecond, int toSecond) {
 void ProgramDriver::WaitOutsideOfClockChange(int minutes) {
   const auto changeAhead = [minutes] {
     const std::int64_t now = NowUtcMs();
-    SYSTEMTIME utc{}, local{};
-    const auto offsetAt = [&](std::int64_t ms) {
-      const std::int64_t ticks = ms * 10000;
-      const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-      FileTimeToSystemTime(&ft, &utc);
-      SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
-      return LocalMs(local) - ms;
-    };
-    return offsetAt(now) != offsetAt(now + minutes * 60000LL);
+    const std::int64_t then = now + minutes * 60000LL;
+    return LocalMs(LocalOfUtcMs(now)) - now != LocalMs(LocalOfUtcMs(then)) - then;
   };
   while (changeAhead()) Sleep(1000);
+}
+
+bool ProgramDriver::InARepeatedHour(int minutes) {
+  const std::int64_t then = NowUtcMs() + minutes * 60000LL;
+  return UtcMsOfLocal(LocalOfUtcMs(then)) != then;
 }
 
 bool ProgramDriver::InCountdownView() const {

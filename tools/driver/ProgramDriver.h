@@ -80,6 +80,10 @@ class ProgramDriver {
   // a target stepped that far ahead would then count an hour more or less than the
   // pickers moved, or fall in the skipped hour, which stands for a moment already past.
   static void WaitOutsideOfClockChange(int minutes);
+  // Whether the local time `minutes` ahead lies in the hour that a clock change back
+  // repeats and is read as the other pass of it (Wine: the earlier one): a target chosen
+  // there cannot be armed for the moment meant. Too long to wait out: tests skip then.
+  static bool InARepeatedHour(int minutes);
 
   // Which view the window shows, by the controls that differ between the two.
   bool InCountdownView() const;
