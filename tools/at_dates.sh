@@ -76,7 +76,8 @@ for m in "${moments[@]}"; do
   while read -r name verdict; do
     [[ " ${tests[*]} " == *" $name "* ]] || tests+=("$name")
     result[$name,$n]=$verdict
-    [ "$verdict" = Passed ] || rc=1
+    # A test may skip where its time cannot be had (the repeated hour of a clock change).
+    [ "$verdict" = Passed ] || [ "$verdict" = Skipped ] || rc=1
   done < <(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+ *(\*\*\*)?([A-Za-z]+).*/\1 \3/p' "$log")
   grep -qE '^ *[0-9]+/[0-9]+ Test ' "$log" || { echo "no test ran at $m: see $log" >&2; rc=1; }
 done
@@ -93,6 +94,7 @@ for t in "${tests[@]}"; do
   for ((i = 1; i <= n; i++)); do
     v=${result[$t,$i]:--}
     [ "$v" = Passed ] && v=ok
+    [ "$v" = Skipped ] && v=skip
     printf ' %-6s' "$v"
   done
   echo
