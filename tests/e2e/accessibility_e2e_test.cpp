@@ -61,6 +61,10 @@ RECT ClientOnScreen(HWND hwnd) {
 
 class AccessibilityEndToEnd : public ::testing::Test {
  protected:
+  // The month spin refuses months before the clock's and reads as unavailable there: a
+  // month that ends while a test runs would change both under it.
+  const bool clearOfMidnight_ =
+      (ProgramDriver::WaitOutsideOfDay(23 * 3600 + 59 * 60 + 30, 24 * 3600), true);
   ComApartment com_;
   TestedProgram program_;
 };
