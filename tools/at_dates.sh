@@ -16,6 +16,8 @@
 # here; build it first (scripts/test --arch x86_64). Each moment gets a new
 # Wine server started under the shifted clock, as every Windows process then sees it;
 # the clock runs on from the moment. Logs: build/x86_64/at-dates/<when run>/<n>.log.
+# It rewrites the build's Wine launcher as scripts/test does: start no other run on the
+# same build at the same moment. TISH_WINEPREFIX gives it a prefix apart from the suite's.
 source "$(dirname "$0")/../scripts/common.sh"
 
 regex='^(form|e2e)\.'
