@@ -61,6 +61,10 @@ RECT ClientOnScreen(HWND hwnd) {
 
 class AccessibilityEndToEnd : public ::testing::Test {
  protected:
+  // The month spin refuses months before the clock's and reads as unavailable there: a
+  // month that ends while a test runs would change both under it.
+  const bool clearOfMidnight_ =
+      (ProgramDriver::WaitOutsideOfDay(23 * 3600 + 59 * 60 + 30, 24 * 3600), true);
   ComApartment com_;
   TestedProgram program_;
 };
@@ -215,16 +219,16 @@ TEST_F(AccessibilityEndToEnd, ADayChosenByDefaultActionIsArmed) {
   const std::wstring armed = program_.Text(ids::Label1);
   EXPECT_EQ(armed.rfind(WindowsDate(nullptr, nextYear, nextMonth, 15, DATE_SHORTDATE), 0), 0u)
       << "Label1: " << std::string(armed.begin(), armed.end());
-  // The count runs to that day at the chosen time.
+  // The count runs to that day at the chosen time, in real seconds: a clock change
+  // before then (in a zone that has them) makes it an hour more or less than the
+  // difference of the local times.
   SYSTEMTIME target{};
   target.wYear = static_cast<WORD>(nextYear);
   target.wMonth = static_cast<WORD>(nextMonth);
   target.wDay = 15;
   target.wHour = static_cast<WORD>(chosenHour);
   target.wMinute = static_cast<WORD>(chosenMinute);
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  const auto expected = (ProgramDriver::LocalMs(target) - ProgramDriver::LocalMs(now)) / 1000;
+  const auto expected = (ProgramDriver::UtcMsOfLocal(target) - ProgramDriver::NowUtcMs()) / 1000;
   const auto count = ProgramDriver::Number(program_.Text(ids::lbl_ostvr));
   EXPECT_GE(count, expected - 5);
   EXPECT_LE(count, expected + 5);
@@ -297,9 +301,11 @@ TEST_F(AccessibilityEndToEnd, AnOutOfContextHookHearsTheEventsInOrder) {
   if (december) monthStep.insert(monthStep.end(), once.begin(), once.end());
   EXPECT_TRUE(take() == monthStep);
 
-  // The arrow keys, as a person at the keyboard changes the day.
-  program_.Key(VK_RIGHT);
-  EXPECT_TRUE((take() == V{{EVENT_OBJECT_SELECTION, 3}, {EVENT_OBJECT_FOCUS, 3},
+  // The arrow keys, as a person at the keyboard changes the day. Down: the 9th lies
+  // below the 2nd in every month, while the 3rd lies in the next row (which the arrows
+  // do not wrap into) where the 2nd ends a row.
+  program_.Key(VK_DOWN);
+  EXPECT_TRUE((take() == V{{EVENT_OBJECT_SELECTION, 9}, {EVENT_OBJECT_FOCUS, 9},
                            {EVENT_OBJECT_VALUECHANGE, CHILDID_SELF}}));
 }
 

@@ -24,6 +24,10 @@ BOOL CALLBACK CollectText(HWND hwnd, LPARAM lp) {
 
 TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   ProgramDriver::WaitOutsideOfDay(23 * 3600 + 56 * 60 + 30, 24 * 3600);
+  // No clock change ahead either: the expected count is the local difference, and a
+  // minute in a skipped hour stands for a moment already past.
+  ProgramDriver::WaitOutsideOfClockChange(5);
+  if (ProgramDriver::InARepeatedHour(5)) GTEST_SKIP() << "the hour a clock change repeats";
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
 
@@ -33,8 +37,13 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   ASSERT_GE(hour, 0);
   ASSERT_GE(minute, 0);
 
+  // The day as the program's calendar has it ("dd.mm.yyyy"), not as the clock has it now.
+  const std::wstring day = program.Text(ids::lbl_Date);
+  ASSERT_EQ(day.size(), 10u);
   SYSTEMTIME target{};
-  GetLocalTime(&target);
+  target.wDay = static_cast<WORD>(ProgramDriver::Number(day.substr(0, 2)));
+  target.wMonth = static_cast<WORD>(ProgramDriver::Number(day.substr(3, 2)));
+  target.wYear = static_cast<WORD>(ProgramDriver::Number(day.substr(6, 4)));
   target.wHour = static_cast<WORD>(hour);
   target.wMinute = static_cast<WORD>(minute);
   target.wSecond = 0;
@@ -55,10 +64,9 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   EXPECT_GT(count, 60);
   EXPECT_LE(count, 3 * 60 + 1);
 
-  wchar_t label1[32];
-  swprintf(label1, 32, L"%02d.%02d.%04d %02d:%02d:00", target.wDay, target.wMonth, target.wYear,
-           hour, minute);
-  EXPECT_EQ(program.Text(ids::Label1), label1);
+  wchar_t time[16];
+  swprintf(time, 16, L" %02d:%02d:00", hour, minute);
+  EXPECT_EQ(program.Text(ids::Label1), day + time);
   EXPECT_EQ(program.Text(ids::lbl_ost1), L"До выключения компьютера");
 
   // The real timer counts down.

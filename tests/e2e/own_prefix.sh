@@ -17,6 +17,13 @@
 #                                      saying which is missing
 #   own_prefix_shell_desktop           the prefix's desktop gets a taskbar and a
 #                                      notification area, as the tests' own prefix has
+#   wait_for_clear_time HHMM MINUTES   waits while the local time is HHMM or later, or
+#                                      the zone's clock changes within MINUTES: the
+#                                      driver steps the pickers ahead within one day and
+#                                      checks the count against the local time
+#   in_repeated_hour                   the hour a clock change back repeats: its times
+#                                      are read as its other pass, so a target a few
+#                                      minutes ahead cannot be armed (too long to wait)
 
 WINE=${TISH_WINE:-wine}
 
@@ -75,3 +82,20 @@ own_prefix_end() {
   WINEPREFIX="$OWN_PREFIX" timeout 30 wineserver -w >/dev/null 2>&1 || true
   rm -rf "$OWN_PREFIX" "$OWN_PREFIX.log"
 }
+
+wait_for_clear_time() {
+  while [ "$(date +%H%M)" -ge "$1" ] || [ "$(date +%z)" != "$(date -d "+$2 min" +%z)" ]; do
+    sleep 5
+  done
+}
+
+# The zone's offset from UTC in minutes at a time `date -d` reads.
+offset_minutes() {
+  local z m
+  z=$(date -d "$1" +%z)
+  m=$((10#${z:1:2} * 60 + 10#${z:3:2}))
+  [ "${z:0:1}" = - ] && m=$((-m))
+  echo "$m"
+}
+
+in_repeated_hour() { [ "$(offset_minutes '-60 min')" -gt "$(offset_minutes now)" ]; }

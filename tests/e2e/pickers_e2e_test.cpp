@@ -64,6 +64,9 @@ TEST(PickersEndToEnd, AQuickClickStepsOnceAndHoldingRepeats) {
 }
 
 TEST(PickersEndToEnd, TheMonthSpinStepsTheCalendarAndTheDateLabel) {
+  // The program refuses months before the clock's: a month that ends during the test
+  // would refuse the step back.
+  ProgramDriver::WaitOutsideOfDay(23 * 3600 + 59 * 60 + 30, 24 * 3600);
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
   HWND monthSpin = program.Control(ids::SpinButton1);

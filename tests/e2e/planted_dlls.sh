@@ -33,9 +33,6 @@ need_file "planted DLL" "$planted"
 own_prefix_trap
 OWN_LOG_OF=driver
 
-# The pickers step ten minutes ahead and cannot reach the next day: keep clear of midnight.
-while [ "$(date +%H%M)" -ge 2348 ]; do sleep 5; done
-
 start_xvfb
 OWN_PIDS+=("$XVFB_PID")
 own_prefix_begin "$(dirname "$driver")" planted

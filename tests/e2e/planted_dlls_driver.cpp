@@ -5,7 +5,7 @@
 //   the calendar and the hour's spin button read as a screen reader reads them, the hour
 //   stepped by its default action
 //   minimised into the tray, and back by a click on the icon
-//   armed ten minutes ahead, cancelled, and the window closed
+//   armed a month ahead, cancelled, and the window closed
 //
 // Writes one line per step and "FAIL ..." on the first thing that does not work.
 // Exit codes: 0 every step worked, 1 one did not.
@@ -72,8 +72,8 @@ void ToTheTrayAndBack() {
 }
 
 void ArmAndCancel() {
-  // Ten minutes ahead: far enough that nothing acts while the steps run.
-  if (!g_program.StepMinutesAhead(10)) Fail("the pickers did not step");
+  // A month ahead: nothing acts while the steps run, at any time of day.
+  if (!g_program.Step(ids::SpinButton1, ids::lbl_Date, true)) Fail("the month did not step");
   g_program.Click(ids::btn_doit);
   if (!ProgramDriver::WaitFor([] { return g_program.InCountdownView(); }, 10000)) {
     Fail("arming showed no countdown");

@@ -17,6 +17,14 @@ namespace {
 constexpr int kLateEvening = 23 * 3600 + 56 * 60 + 30;
 constexpr int kMidnight = 24 * 3600;
 
+// Nor where the clocks change within it: a minute in the skipped hour stands for a moment
+// already past.
+bool WaitForAClearTime() {
+  ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight);
+  ProgramDriver::WaitOutsideOfClockChange(5);
+  return true;
+}
+
 void SendMouse(DWORD flags) {
   INPUT input{};
   input.type = INPUT_MOUSE;
@@ -75,6 +83,7 @@ HWND RefusalBox(const ProgramDriver& program) {
 class RealInputArming : public testing::Test {
  protected:
   void SetUp() override {
+    if (ProgramDriver::InARepeatedHour(5)) GTEST_SKIP() << "the hour a clock change repeats";
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(program.StepMinutesAhead(3));
   }
@@ -84,7 +93,7 @@ class RealInputArming : public testing::Test {
     EXPECT_EQ(program.WaitExit(10000), 0u);
   }
 
-  const bool awayFromMidnight_ = (ProgramDriver::WaitOutsideOfDay(kLateEvening, kMidnight), true);
+  const bool clearTime_ = WaitForAClearTime();
   TestedProgram program;
   HWND main = program.MainWindow();
 };

@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
   if (!g_program.AttachShown(L"TForm1", 60000)) Fail(g_program.Problem());
   Expect("started", {});
 
-  // Ten minutes ahead: far enough that nothing acts while the steps run.
-  if (!g_program.StepMinutesAhead(10)) Fail("the pickers did not step");
+  // A month ahead: nothing acts while the steps run, at any time of day.
+  if (!g_program.Step(ids::SpinButton1, ids::lbl_Date, true)) Fail("the month did not step");
   Choose(ids::rb1);
   Arm();
   Expect("power off armed", {kHold, kStateOn, kTimer, kWake});

@@ -29,9 +29,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The pickers step ten minutes ahead and cannot reach the next day: keep clear of midnight.
-while [ "$(date +%H%M)" -ge 2348 ]; do sleep 5; done
-
 start_xvfb
 own_prefix_begin "$(dirname "$driver")" waketimer
 log="$OWN_PREFIX.log"

@@ -143,7 +143,13 @@ TEST(SystemClock, NowIsTheLocalTimeOfWindows) {
                                local.wSecond, local.wMilliseconds);
   const TDateTime ours = Now();
   EXPECT_NEAR((ours - windows) * SecsPerDay, 0.0, 5.0);
-  EXPECT_EQ(Date(), static_cast<TDateTime>(WholeDay(ours) - DateDelta));
+  // Today between the day of the reading before and of the one after: at midnight the
+  // two may differ.
+  const TDateTime today = Date();
+  const TDateTime after = Now();
+  EXPECT_GE(today, static_cast<TDateTime>(WholeDay(ours) - DateDelta));
+  EXPECT_LE(today, static_cast<TDateTime>(WholeDay(after) - DateDelta));
+  EXPECT_EQ(today, static_cast<TDateTime>(static_cast<std::int32_t>(today)));  // a whole day
 }
 
 TEST(FakeClock, NowAndDateFollowTheFixedMoment) {

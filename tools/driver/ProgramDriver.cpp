@@ -34,6 +34,16 @@ HWND FindTopLevelWindow(DWORD pid, const wchar_t* className, HWND owner, bool sh
   return data.found;
 }
 
+// The local time of a moment in milliseconds of UTC, by the zone's rules for that date.
+SYSTEMTIME LocalOfUtcMs(std::int64_t ms) {
+  const std::int64_t ticks = ms * 10000;  // 100 ns
+  const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utc{}, local{};
+  FileTimeToSystemTime(&ft, &utc);
+  SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+  return local;
+}
+
 std::string Narrow(const wchar_t* text) {
   std::string narrow;
   for (; *text; ++text) narrow += *text < 128 ? static_cast<char>(*text) : '?';
@@ -277,6 +287,20 @@ void ProgramDriver::WaitOutsideOfDay(int fromSecond, int toSecond) {
   while (secondOfDay() >= fromSecond && secondOfDay() < toSecond) Sleep(1000);
 }
 
+void ProgramDriver::WaitOutsideOfClockChange(int minutes) {
+  const auto changeAhead = [minutes] {
+    const std::int64_t now = NowUtcMs();
+    const std::int64_t then = now + minutes * 60000LL;
+    return LocalMs(LocalOfUtcMs(now)) - now != LocalMs(LocalOfUtcMs(then)) - then;
+  };
+  while (changeAhead()) Sleep(1000);
+}
+
+bool ProgramDriver::InARepeatedHour(int minutes) {
+  const std::int64_t then = NowUtcMs() + minutes * 60000LL;
+  return UtcMsOfLocal(LocalOfUtcMs(then)) != then;
+}
+
 bool ProgramDriver::InCountdownView() const {
   return Visible(ids::BitBtn_canc) && Visible(ids::lbl_ostvr) && !Visible(ids::btn_doit) &&
          !Visible(ids::Calendar1);
@@ -337,6 +361,18 @@ std::int64_t ProgramDriver::LocalMs(const SYSTEMTIME& t) {
 std::int64_t ProgramDriver::NowLocalMs() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
+  return LocalMs(now);
+}
+
+std::int64_t ProgramDriver::UtcMsOfLocal(const SYSTEMTIME& local) {
+  SYSTEMTIME utc{};
+  TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc);
+  return LocalMs(utc);  // the same arithmetic: fields to milliseconds
+}
+
+std::int64_t ProgramDriver::NowUtcMs() {
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
   return LocalMs(now);
 }
 

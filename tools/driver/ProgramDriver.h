@@ -83,6 +83,14 @@ class ProgramDriver {
   // Waits while the local time of day lies in [fromSecond, toSecond): stepping the
   // pickers then would wrap into another day, which the calendar does not follow.
   static void WaitOutsideOfDay(int fromSecond, int toSecond);
+  // Waits while the zone's clock change (daylight saving) lies within the next `minutes`:
+  // a target stepped that far ahead would then count an hour more or less than the
+  // pickers moved, or fall in the skipped hour, which stands for a moment already past.
+  static void WaitOutsideOfClockChange(int minutes);
+  // Whether the local time `minutes` ahead lies in the hour that a clock change back
+  // repeats and is read as the other pass of it (Wine: the earlier one): a target chosen
+  // there cannot be armed for the moment meant. Too long to wait out: tests skip then.
+  static bool InARepeatedHour(int minutes);
 
   // Which view the window shows, by the controls that differ between the two.
   bool InCountdownView() const;
@@ -104,6 +112,11 @@ class ProgramDriver {
   // compare with a target the program takes from the same local clock.
   static std::int64_t LocalMs(const SYSTEMTIME& t);
   static std::int64_t NowLocalMs();
+  // The real moment, in milliseconds of UTC, of a local time as the program converts it
+  // (Windows' zone rules for that date), and of now: their difference is what the
+  // program counts, across clock changes too.
+  static std::int64_t UtcMsOfLocal(const SYSTEMTIME& local);
+  static std::int64_t NowUtcMs();
   // A hidden top-level window with `proc`, for watching the session end: Windows tells
   // top-level windows (not message-only ones) that it ends. Null on failure.
   static HWND CreateSessionWatchWindow(const wchar_t* className, WNDPROC proc);
