@@ -144,15 +144,19 @@ struct TimerBasicInformation {
 };
 using NtQueryTimerFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
 
-// The chosen moment as LocalMs: today at the pickers' hour and minute.
+// The chosen moment in UTC milliseconds: the program's date label ("dd.mm.yyyy") at the
+// pickers' hour and minute, converted as the program converts it, so that a clock change
+// between now and then counts as the timer counts it.
 std::int64_t ChosenMomentMs() {
+  const std::wstring day = g_program.Text(ids::lbl_Date);
+  if (day.size() != 10) Fail("the date label is not dd.mm.yyyy");
   SYSTEMTIME t{};
-  ::GetLocalTime(&t);
+  t.wDay = static_cast<WORD>(ProgramDriver::Number(day.substr(0, 2)));
+  t.wMonth = static_cast<WORD>(ProgramDriver::Number(day.substr(3, 2)));
+  t.wYear = static_cast<WORD>(ProgramDriver::Number(day.substr(6, 4)));
   t.wHour = static_cast<WORD>(ProgramDriver::Number(g_program.Text(ids::lbl_hour)));
   t.wMinute = static_cast<WORD>(ProgramDriver::Number(g_program.Text(ids::lbl_minut)));
-  t.wSecond = 0;
-  t.wMilliseconds = 0;
-  return ProgramDriver::LocalMs(t);
+  return ProgramDriver::UtcMsOfLocal(t);
 }
 
 // The program's timer, duplicated from its process and asked for its remaining time,
@@ -174,7 +178,7 @@ void ExpectDueBefore(const std::string& step, std::int64_t momentMs) {
   if (!query || query(timer.get(), 0, &info, sizeof info, &length) < 0) {
     Fail(step + ": the timer cannot be queried");
   }
-  const std::int64_t dueMs = ProgramDriver::NowLocalMs() + info.remainingTime.QuadPart / 10000;
+  const std::int64_t dueMs = ProgramDriver::NowUtcMs() + info.remainingTime.QuadPart / 10000;
   const std::int64_t early = momentMs - dueMs;
   Say(step + ": the timer is due " + std::to_string(early) + " ms before the moment");
   if (early < 148000 || early > 152000) Fail(step + ": expected 150000 ms before the moment");
