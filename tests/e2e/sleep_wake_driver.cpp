@@ -73,19 +73,13 @@ bool BalloonShown() {
   return shown;
 }
 
-void BroadcastResume() {
-  DWORD_PTR result = 0;
-  ::SendMessageTimeoutW(HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0,
-                        SMTO_ABORTIFHUNG, 5000, &result);
-}
-
 void Poll() {
   const ULONGLONG now = ::GetTickCount64();
   if (g_frozenSaid && g_wokeMs < 0 && now - g_lastPoll > kFrozenMs) {
     g_wokeMs = ProgramDriver::NowLocalMs();
     Say("woke " + std::to_string(g_wokeMs - g_targetMs) + " after " +
         std::to_string(now - g_lastPoll));
-    BroadcastResume();
+    ProgramDriver::BroadcastResume();
   }
   g_lastPoll = now;
   if (!::IsWindow(g_program.MainWindow())) return;

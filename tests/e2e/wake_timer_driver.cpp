@@ -93,13 +93,6 @@ void Expect(const std::string& step, const std::vector<std::string>& expected) {
   g_seen += fresh.size();
 }
 
-// WM_POWERBROADCAST to every top-level window, as Windows sends it after a wake.
-void BroadcastResume() {
-  DWORD_PTR result = 0;
-  ::SendMessageTimeoutW(HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0,
-                        SMTO_ABORTIFHUNG, 5000, &result);
-}
-
 void Choose(int radio) {
   g_program.Click(radio);
   const HWND button = g_program.Control(radio);
@@ -212,7 +205,7 @@ int main(int argc, char** argv) {
   ExpectDueBefore("power off armed", moment);
 
   if (!g_program.MinimiseToTray()) Fail(g_program.Problem());
-  BroadcastResume();
+  ProgramDriver::BroadcastResume();
   Expect("resume while armed in the tray", {kStateOff, kHold, kStateOn, kCancelTimer, kTimer, kWake});
   ExpectDueBefore("resume while armed in the tray", moment);
 
@@ -224,7 +217,7 @@ int main(int argc, char** argv) {
   Cancel();
   Expect("cancel", {kStateOff, kCancelTimer});
 
-  BroadcastResume();
+  ProgramDriver::BroadcastResume();
   Expect("resume in the set-up view", {});
 
   Choose(ids::rb2);

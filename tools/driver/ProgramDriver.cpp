@@ -376,6 +376,12 @@ std::int64_t ProgramDriver::NowUtcMs() {
   return LocalMs(now);
 }
 
+void ProgramDriver::BroadcastResume() {
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0,
+                        SMTO_ABORTIFHUNG, 5000, &result);
+}
+
 HWND ProgramDriver::CreateSessionWatchWindow(const wchar_t* className, WNDPROC proc) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = proc;

@@ -120,6 +120,8 @@ class ProgramDriver {
   // A hidden top-level window with `proc`, for watching the session end: Windows tells
   // top-level windows (not message-only ones) that it ends. Null on failure.
   static HWND CreateSessionWatchWindow(const wchar_t* className, WNDPROC proc);
+  // WM_POWERBROADCAST resume to every top-level window, as Windows sends it after a wake.
+  static void BroadcastResume();
 
  private:
   vcl::UniqueKernelHandle process_;
