@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/TestedProgram.h"
+#include "tests/support/WindowsDate.h"
 #include "tools/driver/AccessibleReader.h"
 #include "tools/driver/ControlIds.h"
 
@@ -21,9 +22,7 @@ std::wstring WindowsDate(const wchar_t* picture, int year, int month, int day, D
   t.wYear = static_cast<WORD>(year);
   t.wMonth = static_cast<WORD>(month);
   t.wDay = static_cast<WORD>(day);
-  wchar_t text[128] = {};
-  GetDateFormatW(LOCALE_USER_DEFAULT, flags, &t, picture, text, 128);
-  return text;
+  return ::WindowsDate(LOCALE_USER_DEFAULT, t, picture, flags);
 }
 
 // The month of a year as Windows names it under these settings ("декабрь 2026 г.", with

@@ -8,6 +8,7 @@
 #include "lib/rtl/FormatSettings.h"
 #include "lib/rtl/SysUtils.h"
 #include "support/ScopedFormatSettings.h"
+#include "support/WindowsDate.h"
 
 using namespace rtl;
 
@@ -244,12 +245,13 @@ TEST(FormatPicture, AgreesWithWindowsOnTheLocalesPictures) {
       st.wHour = static_cast<WORD>(h);
       st.wMinute = static_cast<WORD>(mi);
       st.wSecond = static_cast<WORD>(s);
-      wchar_t buffer[256];
       for (const std::wstring& picture : dates) {
         SCOPED_TRACE(Narrow(l.name) + " " + Narrow(picture) + " " + std::to_string(v));
-        ASSERT_GT(GetDateFormatW(lcid, 0, &st, picture.c_str(), buffer, 256), 0);
-        EXPECT_EQ(FormatPicture(picture, v, l.settings), buffer);
+        const std::wstring windows = WindowsDate(lcid, st, picture.c_str());
+        ASSERT_FALSE(windows.empty());
+        EXPECT_EQ(FormatPicture(picture, v, l.settings), windows);
       }
+      wchar_t buffer[256];
       for (const std::wstring& picture : times) {
         SCOPED_TRACE(Narrow(l.name) + " " + Narrow(picture) + " " + std::to_string(v));
         ASSERT_GT(GetTimeFormatW(lcid, 0, &st, picture.c_str(), buffer, 256), 0);
@@ -257,6 +259,19 @@ TEST(FormatPicture, AgreesWithWindowsOnTheLocalesPictures) {
       }
     }
   }
+}
+
+// The comparison above stands only if Windows reads the picture and nothing after it:
+// Wine can read past the terminator of "MMMM yyyy" and find a day there.
+TEST(FormatPicture, WindowsIsAskedAboutThePictureAlone) {
+  static const wchar_t trap[] = L"MMMM yyyy\0\0\0d";
+  SYSTEMTIME st{};
+  st.wYear = 2025;
+  st.wMonth = 3;
+  st.wDay = 5;
+  const LCID ru = LocaleNameToLCID(L"ru-RU", 0);
+  EXPECT_EQ(WindowsDate(ru, st, trap), L"март 2025");
+  EXPECT_EQ(FormatPicture(trap, At(2025, 3, 5), Settings(L"ru-RU")), L"март 2025");
 }
 
 TEST(FormatPicture, QuotesAndYearsBeforeWindowsRange) {
