@@ -26,11 +26,7 @@ OWN_LOG_OF=driver
 
 # The pickers cannot reach the next day, and the count is checked against the local
 # time: keep clear of midnight and of a clock change.
-wait_for_clear_time 2357 5
-if in_repeated_hour; then
-  echo "SKIP: the hour a clock change repeats, whose times are read as its other pass"
-  exit 77
-fi
+keep_clear_of_clock_changes 2357 5
 
 # An X server of its own: the prefix's desktop with its tray shows there and nowhere else.
 start_xvfb

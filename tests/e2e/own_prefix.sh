@@ -17,13 +17,15 @@
 #                                      saying which is missing
 #   own_prefix_shell_desktop           the prefix's desktop gets a taskbar and a
 #                                      notification area, as the tests' own prefix has
-#   wait_for_clear_time HHMM MINUTES   waits while the local time is HHMM or later, or
+#   keep_clear_of_clock_changes HHMM MINUTES
+#                                      waits while the local time is HHMM or later, or
 #                                      the zone's clock changes within MINUTES: the
 #                                      driver steps the pickers ahead within one day and
-#                                      checks the count against the local time
-#   in_repeated_hour                   the hour a clock change back repeats: its times
-#                                      are read as its other pass, so a target a few
-#                                      minutes ahead cannot be armed (too long to wait)
+#                                      checks the count against the local time; then, in
+#                                      the hour a clock change back repeats, skips the
+#                                      test (exit 77): its times are read as its other
+#                                      pass, so a target a few minutes ahead cannot be
+#                                      armed, and the hour is too long to wait out
 
 WINE=${TISH_WINE:-wine}
 
@@ -83,12 +85,6 @@ own_prefix_end() {
   rm -rf "$OWN_PREFIX" "$OWN_PREFIX.log"
 }
 
-wait_for_clear_time() {
-  while [ "$(date +%H%M)" -ge "$1" ] || [ "$(date +%z)" != "$(date -d "+$2 min" +%z)" ]; do
-    sleep 5
-  done
-}
-
 # The zone's offset from UTC in minutes at a time `date -d` reads.
 offset_minutes() {
   local z m
@@ -99,3 +95,13 @@ offset_minutes() {
 }
 
 in_repeated_hour() { [ "$(offset_minutes '-60 min')" -gt "$(offset_minutes now)" ]; }
+
+keep_clear_of_clock_changes() {
+  while [ "$(date +%H%M)" -ge "$1" ] || [ "$(date +%z)" != "$(date -d "+$2 min" +%z)" ]; do
+    sleep 5
+  done
+  if in_repeated_hour; then
+    echo "SKIP: the hour a clock change repeats, whose times are read as its other pass"
+    exit 77
+  fi
+}

@@ -52,11 +52,7 @@ run() {
   local name=$1 lead=$2 freeze_at=$3 offset=$4
   # The pickers cannot reach the next day, and the moment is checked against the local
   # time: keep clear of midnight and of a clock change for the run's few minutes.
-  wait_for_clear_time 2350 15
-  if in_repeated_hour; then
-    echo "SKIP: the hour a clock change repeats, whose times are read as its other pass"
-    exit 77
-  fi
+  keep_clear_of_clock_changes 2350 15
   export WINEPREFIX=$BASE_PREFIX
   [ -n "$WINEPREFIX" ] || unset WINEPREFIX
   own_prefix_begin "$(dirname "$driver")" "sleep-$name"
