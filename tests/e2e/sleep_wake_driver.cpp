@@ -46,13 +46,8 @@ std::int64_t Count() { return ProgramDriver::Number(g_program.Text(ids::lbl_ostv
 
 // Milliseconds since 1970 UTC, for the script's own clock.
 std::int64_t UnixMsOf(std::int64_t localMs) {
-  FILETIME utc{};
-  ::GetSystemTimeAsFileTime(&utc);
-  ULARGE_INTEGER ticks{};
-  ticks.LowPart = utc.dwLowDateTime;
-  ticks.HighPart = utc.dwHighDateTime;
-  const std::int64_t nowUnix = static_cast<std::int64_t>(ticks.QuadPart / 10000) - 11644473600000LL;
-  return nowUnix + (localMs - ProgramDriver::NowLocalMs());
+  constexpr std::int64_t k1970Ms = 11644473600000LL;  // since 1601, as NowUtcMs counts
+  return ProgramDriver::NowUtcMs() - k1970Ms + (localMs - ProgramDriver::NowLocalMs());
 }
 
 BOOL CALLBACK FindBalloon(HWND hwnd, LPARAM found) {
