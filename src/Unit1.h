@@ -23,32 +23,32 @@ class TForm1 : public vcl::TForm {
 
   // Published fields. Each takes the component of its name from the form description,
   // which must be of the field's type; PublishedFields gives each its control ID.
-  vcl::TLabel* lbl_selDate = nullptr;
-  vcl::TCalendar* Calendar1 = nullptr;
-  vcl::TSpinButton* SpinButton1 = nullptr;
-  vcl::TLabel* lbl_selTime = nullptr;
-  vcl::TLabel* lbl_minut = nullptr;
-  vcl::TLabel* lbl_hour = nullptr;
-  vcl::TSpinButton* SpinButton3 = nullptr;
-  vcl::TSpinButton* SpinButton2 = nullptr;
-  vcl::TGroupBox* GroupBox1 = nullptr;
-  vcl::TRadioButton* rb1 = nullptr;
-  vcl::TRadioButton* rb2 = nullptr;
-  vcl::TRadioButton* rb3 = nullptr;
-  vcl::TButton* btn_doit = nullptr;
-  vcl::TLabel* lbl_dvtch = nullptr;
-  vcl::TLabel* lbl_Date = nullptr;
-  vcl::TTimer* tm_dvtch = nullptr;
-  vcl::TLabel* lbl_ost1 = nullptr;
-  vcl::TTimer* tm_act = nullptr;
-  vcl::TLabel* lbl_ost2 = nullptr;
-  vcl::TLabel* lbl_ostvr = nullptr;
-  vcl::TLabel* lbl_osts = nullptr;
-  vcl::TBitBtn* BitBtn_canc = nullptr;
-  vcl::TLabel* Label2 = nullptr;
-  vcl::TLabel* Label1 = nullptr;
-  vcl::TXPManifest* XPManifest1 = nullptr;
-  vcl::TCoolTrayIcon* ctic = nullptr;
+  vcl::TLabel* lbl_selDate = nullptr;       // "Выберите дату:", over the calendar
+  vcl::TCalendar* Calendar1 = nullptr;      // the month grid where the day is chosen
+  vcl::TSpinButton* SpinButton1 = nullptr;  // the month spin button, right of the calendar
+  vcl::TLabel* lbl_selTime = nullptr;       // "Выберите время", over the hour and minute
+  vcl::TLabel* lbl_minut = nullptr;         // the chosen minute, "00" to "59"
+  vcl::TLabel* lbl_hour = nullptr;          // the chosen hour, "00" to "23"
+  vcl::TSpinButton* SpinButton3 = nullptr;  // the hours' spin button
+  vcl::TSpinButton* SpinButton2 = nullptr;  // the minutes' spin button
+  vcl::TGroupBox* GroupBox1 = nullptr;      // "Выберите действие": the box of the three actions
+  vcl::TRadioButton* rb1 = nullptr;         // power off, checked at start
+  vcl::TRadioButton* rb2 = nullptr;         // restart
+  vcl::TRadioButton* rb3 = nullptr;         // hibernate
+  vcl::TButton* btn_doit = nullptr;         // the big button that arms, named after the action
+  vcl::TLabel* lbl_dvtch = nullptr;         // the blinking colon between hour and minute
+  vcl::TLabel* lbl_Date = nullptr;          // the chosen day as text, right of "Выберите дату:"
+  vcl::TTimer* tm_dvtch = nullptr;          // blinks the colon, every 500 ms
+  vcl::TLabel* lbl_ost1 = nullptr;          // countdown: the action to come ("До … компьютера")
+  vcl::TTimer* tm_act = nullptr;            // the one-second countdown timer, running while armed
+  vcl::TLabel* lbl_ost2 = nullptr;          // countdown: "осталось:"
+  vcl::TLabel* lbl_ostvr = nullptr;         // countdown: the seconds left
+  vcl::TLabel* lbl_osts = nullptr;          // countdown: "сек." after the seconds
+  vcl::TBitBtn* BitBtn_canc = nullptr;      // countdown: the cancel button (Esc)
+  vcl::TLabel* Label2 = nullptr;            // countdown: "Выбранное время:"
+  vcl::TLabel* Label1 = nullptr;            // countdown: the chosen date and time
+  vcl::TXPManifest* XPManifest1 = nullptr;  // nothing on screen: stands for the styles manifest
+  vcl::TCoolTrayIcon* ctic = nullptr;       // the tray icon, in the window's place when minimised
 
   // Published methods: the handlers FindMethod lists, and invert.
   void SpinButton1DownClick(vcl::TObject* Sender);
@@ -62,7 +62,7 @@ class TForm1 : public vcl::TForm {
   void btn_doitClick(vcl::TObject* Sender);
   void tm_dvtchTimer(vcl::TObject* Sender);
   void Calendar1Change(vcl::TObject* Sender);
-  void invert();
+  void invert();  // the view switch: set-up view to countdown view and back
   void tm_actTimer(vcl::TObject* Sender);
   void BitBtn_cancClick(vcl::TObject* Sender);
   void cticClick(vcl::TObject* Sender);
