@@ -110,6 +110,12 @@ bool AtLastMonth(const vcl::TCalendar& calendar) {
   return calendar.Month() == 12 && calendar.Year() >= 9999;
 }
 
+// The chosen day in the regional settings' short date form, the form Label1 shows it in:
+// a fixed day-first order would be read as 1 March for 3 January under month-first settings.
+std::wstring ChosenDayText(const vcl::TCalendar& calendar) {
+  return rtl::FormatPicture(rtl::FormatSettings().ShortDateFormat, calendar.CalendarDate());
+}
+
 }  // namespace
 
 TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) { Form1 = this; }
@@ -194,7 +200,7 @@ void TForm1::Loaded() {
 }
 
 void TForm1::FormCreate(TObject*) {
-  lbl_Date->SetCaption(rtl::FormatDateTime(L"dd/mm/yyyy", Calendar1->CalendarDate()));
+  lbl_Date->SetCaption(ChosenDayText(*Calendar1));
   // The clock's own hour (0-23) and minute, whatever the regional time format is.
   int hour = 0, minute = 0, second = 0, msec = 0;
   rtl::DecodeTime(rtl::Now(), hour, minute, second, msec);
@@ -239,7 +245,7 @@ void TForm1::SpinButton2DownClick(TObject*) { StepPicker(lbl_minut, 0, L"59", -1
 // ---------------------------------------------------------------- month stepping
 
 void TForm1::Calendar1Change(TObject*) {
-  lbl_Date->SetCaption(rtl::FormatDateTime(L"dd/mm/yyyy", Calendar1->CalendarDate()));
+  lbl_Date->SetCaption(ChosenDayText(*Calendar1));
 }
 
 void TForm1::SpinButton1DownClick(TObject* Sender) {

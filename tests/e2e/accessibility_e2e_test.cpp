@@ -4,6 +4,7 @@
 // alone, then armed.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,17 @@ std::wstring MonthAndYear(int year, int month) {
   return WindowsDate(nullptr, year, month, 1, DATE_YEARMONTH);
 }
 
-// The shown date from lbl_Date ("dd.mm.yyyy").
+// The shown date from lbl_Date, in the order of the regional settings.
 struct Shown {
   int day, month, year;
 };
 Shown ShownDate(const ProgramDriver& program) {
-  const std::wstring text = program.Text(ids::lbl_Date);
-  return {Number(text.substr(0, 2)), Number(text.substr(3, 2)), Number(text.substr(6, 4))};
+  const std::optional<SYSTEMTIME> day = program.ChosenDay();
+  if (!day) {
+    ADD_FAILURE() << "lbl_Date: " << testing::PrintToString(program.Text(ids::lbl_Date));
+    return {1, 1, 2000};
+  }
+  return {day->wDay, day->wMonth, day->wYear};
 }
 
 int DaysIn(int year, int month) {
@@ -218,6 +223,9 @@ TEST_F(AccessibilityEndToEnd, ADayChosenByDefaultActionIsArmed) {
   const std::wstring armed = program_.Text(ids::Label1);
   EXPECT_EQ(armed.rfind(WindowsDate(nullptr, nextYear, nextMonth, 15, DATE_SHORTDATE), 0), 0u)
       << "Label1: " << std::string(armed.begin(), armed.end());
+  // The set-up view wrote the day in the same form.
+  EXPECT_EQ(armed.rfind(program_.Text(ids::lbl_Date), 0), 0u)
+      << "Label1: " << testing::PrintToString(armed);
   // The count runs to that day at the chosen time, in real seconds: a clock change
   // before then (in a zone that has them) makes it an hour more or less than the
   // difference of the local times.

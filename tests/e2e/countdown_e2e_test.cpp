@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,11 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
   ASSERT_GE(hour, 0);
   ASSERT_GE(minute, 0);
 
-  // The day as the program's calendar has it ("dd.mm.yyyy"), not as the clock has it now.
+  // The day as the program's calendar has it, not as the clock has it now.
   const std::wstring day = program.Text(ids::lbl_Date);
-  ASSERT_EQ(day.size(), 10u);
-  SYSTEMTIME target{};
-  target.wDay = static_cast<WORD>(ProgramDriver::Number(day.substr(0, 2)));
-  target.wMonth = static_cast<WORD>(ProgramDriver::Number(day.substr(3, 2)));
-  target.wYear = static_cast<WORD>(ProgramDriver::Number(day.substr(6, 4)));
+  const std::optional<SYSTEMTIME> chosen = program.ChosenDay();
+  ASSERT_TRUE(chosen) << "lbl_Date: " << testing::PrintToString(day);
+  SYSTEMTIME target = *chosen;
   target.wHour = static_cast<WORD>(hour);
   target.wMinute = static_cast<WORD>(minute);
   target.wSecond = 0;
@@ -66,6 +65,7 @@ TEST(CountdownEndToEnd, ArmAFewMinutesAheadThenEscapeBack) {
 
   wchar_t time[16];
   swprintf(time, 16, L" %02d:%02d:00", hour, minute);
+  // The same day in the same form as the set-up view wrote it.
   EXPECT_EQ(program.Text(ids::Label1), day + time);
   EXPECT_EQ(program.Text(ids::lbl_ost1), L"До выключения компьютера");
 

@@ -1,6 +1,7 @@
 // The hour, minute and month spin buttons of the real program, pressed from outside.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "tools/driver/ControlIds.h"
@@ -70,8 +71,14 @@ TEST(PickersEndToEnd, TheMonthSpinStepsTheCalendarAndTheDateLabel) {
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
   HWND monthSpin = program.Control(ids::SpinButton1);
-  const std::wstring today = program.Text(ids::lbl_Date);  // dd.mm.yyyy
-  ASSERT_EQ(today.size(), 10u);
+  const std::wstring today = program.Text(ids::lbl_Date);
+  const std::optional<SYSTEMTIME> start = program.ChosenDay();
+  ASSERT_TRUE(start) << "lbl_Date: " << testing::PrintToString(today);
+  // The calendar's month as lbl_Date shows it.
+  const auto onMonth = [&](int year, int month) {
+    const std::optional<SYSTEMTIME> shown = program.ChosenDay();
+    return shown && shown->wYear == year && shown->wMonth == month;
+  };
 
   // Back from the current month: refused.
   POINT down = HalfPoint(monthSpin, false);
@@ -84,25 +91,16 @@ TEST(PickersEndToEnd, TheMonthSpinStepsTheCalendarAndTheDateLabel) {
   POINT up = HalfPoint(monthSpin, true);
   Press(monthSpin, up);
   Release(monthSpin, up);
-  const int month = std::stoi(today.substr(3, 2));
-  const int year = std::stoi(today.substr(6, 4));
-  const int nextMonth = month % 12 + 1;
-  const int nextYear = month == 12 ? year + 1 : year;
-  ASSERT_TRUE(ProgramDriver::WaitFor(
-      [&] {
-        const std::wstring now = program.Text(ids::lbl_Date);
-        return now.size() == 10 && std::stoi(now.substr(3, 2)) == nextMonth &&
-               std::stoi(now.substr(6, 4)) == nextYear;
-      },
-      5000))
-      << "lbl_Date: " << std::string(program.Text(ids::lbl_Date).begin(), program.Text(ids::lbl_Date).end());
+  const int nextMonth = start->wMonth % 12 + 1;
+  const int nextYear = start->wMonth == 12 ? start->wYear + 1 : start->wYear;
+  ASSERT_TRUE(ProgramDriver::WaitFor([&] { return onMonth(nextYear, nextMonth); }, 5000))
+      << "lbl_Date: " << testing::PrintToString(program.Text(ids::lbl_Date));
 
   // And back again to the current month.
   down = HalfPoint(monthSpin, false);
   Press(monthSpin, down);
   Release(monthSpin, down);
-  EXPECT_TRUE(ProgramDriver::WaitFor(
-      [&] { return program.Text(ids::lbl_Date).substr(3) == today.substr(3); }, 5000));
+  EXPECT_TRUE(ProgramDriver::WaitFor([&] { return onMonth(start->wYear, start->wMonth); }, 5000));
 }
 
 TEST(PickersEndToEnd, EscapeDoesNothingInTheSetUpView) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,16 +138,13 @@ struct TimerBasicInformation {
 };
 using NtQueryTimerFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
 
-// The chosen moment in UTC milliseconds: the program's date label ("dd.mm.yyyy") at the
-// pickers' hour and minute, converted as the program converts it, so that a clock change
-// between now and then counts as the timer counts it.
+// The chosen moment in UTC milliseconds: the program's date label at the pickers' hour
+// and minute, converted as the program converts it, so that a clock change between now
+// and then counts as the timer counts it.
 std::int64_t ChosenMomentMs() {
-  const std::wstring day = g_program.Text(ids::lbl_Date);
-  if (day.size() != 10) Fail("the date label is not dd.mm.yyyy");
-  SYSTEMTIME t{};
-  t.wDay = static_cast<WORD>(ProgramDriver::Number(day.substr(0, 2)));
-  t.wMonth = static_cast<WORD>(ProgramDriver::Number(day.substr(3, 2)));
-  t.wYear = static_cast<WORD>(ProgramDriver::Number(day.substr(6, 4)));
+  const std::optional<SYSTEMTIME> day = g_program.ChosenDay();
+  if (!day) Fail("the date label does not show the calendar's day");
+  SYSTEMTIME t = *day;
   t.wHour = static_cast<WORD>(ProgramDriver::Number(g_program.Text(ids::lbl_hour)));
   t.wMinute = static_cast<WORD>(ProgramDriver::Number(g_program.Text(ids::lbl_minut)));
   return ProgramDriver::UtcMsOfLocal(t);

@@ -1,7 +1,7 @@
 // The hour and minute pickers and the month stepping of the calendar, on the real form;
-// the date label after the user changes the regional settings while the program runs
-// (Windows announces the change to every top-level window, and the next write of
-// lbl_Date uses the new date separator).
+// the date label in the regional settings' short date form, and after the user changes
+// them while the program runs (Windows announces the change to every top-level window,
+// and the next write of lbl_Date uses the new form).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/FormFixture.h"
+#include "tests/support/WindowsDate.h"
 
 namespace {
 
@@ -138,18 +139,34 @@ TEST(MonthStepping, LandsOnTheRightDayAndKeepsTheDateLabel) {
   }
 }
 
-TEST(MonthStepping, TheDateLabelFollowsTheRegionalSeparator) {
+// lbl_Date writes the day as Label1 will: in the settings' short date form, in their
+// order. 3 January read in a fixed day-first order would be 1 March to a month-first reader.
+TEST(DateLabel, WritesTheDayAsLabel1DoesUnderEveryRegionalSetting) {
   struct Row {
     const wchar_t* locale;
-    const wchar_t* label;
+    const wchar_t* start;    // 3 January 2027, from the start
+    const wchar_t* stepped;  // 3 February 2027, a month on
   };
-  const Row rows[] = {{L"ru-RU", L"05.03.2025"}, {L"en-US", L"05/03/2025"}, {L"de-DE", L"05.03.2025"}};
+  const Row rows[] = {
+      {L"ru-RU", L"03.01.2027", L"03.02.2027"},
+      {L"en-US", L"1/3/2027", L"2/3/2027"},
+      {L"ja-JP", L"2027/1/3", L"2027/2/3"},
+      {L"de-DE", L"3.1.2027", L"3.2.2027"},
+      {L"ar-SA", L"3\u200f/1\u200f/2027", L"3\u200f/2\u200f/2027"},  // right-to-left marks
+  };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.locale);
-    FormFixture f(2025, 1, 1, 12, 0, 0, 0, FakeClock::UtcPlus3(), row.locale);
-    SetCalendar(f.form, {2025, 2, 5});
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.locale)));
+    FormFixture f(2027, 1, 3, 12, 0, 0, 0, FakeClock::UtcPlus3(), row.locale);
+    EXPECT_EQ(f.form->lbl_Date->Caption(), row.start);
     f.form->SpinButton1UpClick(nullptr);
-    EXPECT_EQ(f.form->lbl_Date->Caption(), row.label);
+    EXPECT_EQ(f.form->lbl_Date->Caption(), row.stepped);
+    f.form->lbl_hour->SetCaption(L"17");
+    f.form->lbl_minut->SetCaption(L"27");
+    f.form->btn_doit->Click();
+    ASSERT_TRUE(f.form->tm_act->Enabled());
+    const std::wstring label1 = f.form->Label1->Caption();
+    EXPECT_EQ(label1.substr(0, label1.find(L' ')), row.stepped) << testing::PrintToString(label1);
+    EXPECT_TRUE(f.boxes.empty());
   }
 }
 
@@ -173,6 +190,15 @@ std::wstring UserLocaleText(LCTYPE type) {
   wchar_t text[80] = {};
   GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 80);
   return text;
+}
+
+// A day as Windows writes it in the user's short date form as it stands now.
+std::wstring UserShortDate(int year, int month, int day) {
+  SYSTEMTIME t{};
+  t.wYear = static_cast<WORD>(year);
+  t.wMonth = static_cast<WORD>(month);
+  t.wDay = static_cast<WORD>(day);
+  return WindowsDate(LOCALE_USER_DEFAULT, t, nullptr, DATE_SHORTDATE);
 }
 
 // The user's date separator changed as in the Control Panel, and put back afterwards.
@@ -205,30 +231,32 @@ void AnnounceSettingsChange() {
                       SMTO_ABORTIFHUNG, 5000, &result);
 }
 
-TEST(DateLabel, TakesTheNewSeparatorAfterWindowsAnnouncesChangedSettings) {
+// The announcement reads the user's own settings, whatever the fixture began with; the
+// expected texts are Windows' own for them.
+TEST(DateLabel, TakesTheNewShortDateFormAfterWindowsAnnouncesChangedSettings) {
   FormFixture f(2025, 6, 10, 12, 0);  // Russian settings: 10.06.2025
   ASSERT_EQ(f.form->lbl_Date->Caption(), L"10.06.2025");
   ASSERT_NE(UserLocaleText(LOCALE_SDATE), L"-") << "the change must be one";
   {
     ScopedUserDateSeparator dash(L"-");
     ASSERT_TRUE(dash.Ok());
+    ASSERT_NE(UserShortDate(2025, 7, 10).find(L'-'), std::wstring::npos);
     // Nothing is rewritten by the announcement itself; the next write uses the dash.
     AnnounceSettingsChange();
     f.Pump();
     EXPECT_EQ(f.form->lbl_Date->Caption(), L"10.06.2025");
     f.form->SpinButton1UpClick(nullptr);
-    EXPECT_EQ(f.form->lbl_Date->Caption(), L"10-07-2025");
+    EXPECT_EQ(f.form->lbl_Date->Caption(), UserShortDate(2025, 7, 10));
     // A day picked on the grid writes it the same way.
     f.form->Calendar1->SetDay(11);
-    EXPECT_EQ(f.form->lbl_Date->Caption(), L"11-07-2025");
+    EXPECT_EQ(f.form->lbl_Date->Caption(), UserShortDate(2025, 7, 11));
   }
   // Read again at the next announcement.
   AnnounceSettingsChange();
   f.Pump();
-  const std::wstring separator = UserLocaleText(LOCALE_SDATE);
-  ASSERT_EQ(separator.size(), 1u);
+  ASSERT_EQ(UserShortDate(2025, 6, 11).find(L'-'), std::wstring::npos);
   f.form->SpinButton1DownClick(nullptr);
-  EXPECT_EQ(f.form->lbl_Date->Caption(), L"11" + separator + L"06" + separator + L"2025");
+  EXPECT_EQ(f.form->lbl_Date->Caption(), UserShortDate(2025, 6, 11));
   EXPECT_TRUE(f.boxes.empty());
 }
 

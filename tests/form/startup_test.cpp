@@ -30,17 +30,17 @@ struct LocaleRow {
 //   ko-KR "tt h:mm:ss"         the designator in front: an hour caption that is no number
 //   fi-FI "H.mm.ss"            no colon at all: both captions left at "00"
 //   da-DK "HH.mm.ss"           the same with leading zeros
-// Their date separators: ko-KR ". " (two characters, so "/"), fi-FI and da-DK ".",
-// ar-SA a right-to-left mark and "/" (two characters, so "/").
+// The date in each one's short date form, its order and separators as they stand (ar-SA
+// a right-to-left mark before each "/").
 const LocaleRow kLocales[] = {
     {L"ru-RU", nullptr, L"05.03.2025"},
-    {L"en-US", L"h:mm:ss tt", L"05/03/2025"},
-    {L"de-DE", nullptr, L"05.03.2025"},
-    {L"ja-JP", nullptr, L"05/03/2025"},
-    {L"ko-KR", L"tt h:mm:ss", L"05/03/2025"},
-    {L"fi-FI", L"H.mm.ss", L"05.03.2025"},
-    {L"da-DK", L"HH.mm.ss", L"05.03.2025"},
-    {L"ar-SA", L"h:mm:ss tt", L"05/03/2025"},
+    {L"en-US", L"h:mm:ss tt", L"3/5/2025"},
+    {L"de-DE", nullptr, L"5.3.2025"},
+    {L"ja-JP", nullptr, L"2025/3/5"},
+    {L"ko-KR", L"tt h:mm:ss", L"2025. 3. 5."},
+    {L"fi-FI", L"H.mm.ss", L"5.3.2025"},
+    {L"da-DK", L"HH.mm.ss", L"5.3.2025"},
+    {L"ar-SA", L"h:mm:ss tt", L"5\u200f/3\u200f/2025"},
 };
 
 struct ClockRow {

@@ -99,6 +99,17 @@ long AccessibleReader::Navigate(long direction, long from) const {
   return child;
 }
 
+long AccessibleReader::Selection() const {
+  VARIANT v;
+  VariantInit(&v);
+  if (!object_) return -1;
+  const HRESULT hr = object_->get_accSelection(&v);
+  if (FAILED(hr)) return -1;
+  const long child = hr == S_OK && v.vt == VT_I4 ? v.lVal : v.vt == VT_EMPTY ? 0 : -1;
+  VariantClear(&v);
+  return child;
+}
+
 WinEventRecorder::WinEventRecorder(DWORD processId, DWORD minEvent, DWORD maxEvent) {
   if (g_recorder) return;
   // A process filter alone: with WINEVENT_SKIPOWNPROCESS too, Wine delivers nothing.

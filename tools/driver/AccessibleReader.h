@@ -57,6 +57,8 @@ class AccessibleReader {
   long HitTest(POINT screen) const;
   // The child reached from `from` (0: the control itself); 0 for none, -1 on failure.
   long Navigate(long direction, long from) const;
+  // The selected child: 0 for none, -1 on failure.
+  long Selection() const;
 
  private:
   IAccessible* object_ = nullptr;

@@ -1,7 +1,9 @@
 #include "tools/driver/ProgramDriver.h"
 
 #include <cwchar>
+#include <vector>
 
+#include "tools/driver/AccessibleReader.h"
 #include "tools/driver/ControlIds.h"
 
 namespace {
@@ -276,6 +278,57 @@ std::int64_t ProgramDriver::ArmWholeMinuteAhead(int minLeadMs) {
   }
   problem_ = "could not press the button in time";
   return -1;
+}
+
+std::optional<SYSTEMTIME> ProgramDriver::ChosenDay() const {
+  ComApartment com;
+  const long selected = AccessibleReader(Control(ids::Calendar1)).Selection();
+  if (selected < 1 || selected > 31) return std::nullopt;
+  return DayOfDateText(Text(ids::lbl_Date), static_cast<int>(selected));
+}
+
+std::optional<SYSTEMTIME> ProgramDriver::DayOfDateText(const std::wstring& text, int selectedDay) {
+  // The runs of digits, whatever stands between them (separators, right-to-left marks).
+  std::vector<std::wstring> runs;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < L'0' || text[i] > L'9') {
+      ++i;
+      continue;
+    }
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= L'0' && text[i] <= L'9') ++i;
+    runs.push_back(text.substr(from, i - from));
+  }
+  if (runs.size() != 3) return std::nullopt;
+  int year = -1;
+  std::vector<int> dayAndMonth;
+  for (const std::wstring& run : runs) {
+    if (run.size() > 4) return std::nullopt;
+    const int value = static_cast<int>(Number(run));
+    if (run.size() == 4 && year < 0) {
+      year = value;
+    } else if (run.size() <= 2) {
+      dayAndMonth.push_back(value);
+    } else {
+      return std::nullopt;  // no year of four digits, or two of them
+    }
+  }
+  if (year < 1 || dayAndMonth.size() != 2) return std::nullopt;
+  // Where both read as the selected day, the month is that number too.
+  int month = 0;
+  if (dayAndMonth[0] == selectedDay) {
+    month = dayAndMonth[1];
+  } else if (dayAndMonth[1] == selectedDay) {
+    month = dayAndMonth[0];
+  } else {
+    return std::nullopt;
+  }
+  if (month < 1 || month > 12 || selectedDay < 1 || selectedDay > 31) return std::nullopt;
+  SYSTEMTIME day{};
+  day.wYear = static_cast<WORD>(year);
+  day.wMonth = static_cast<WORD>(month);
+  day.wDay = static_cast<WORD>(selectedDay);
+  return day;
 }
 
 void ProgramDriver::WaitOutsideOfDay(int fromSecond, int toSecond) {

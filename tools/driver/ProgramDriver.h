@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "lib/vcl/Handles.h"
@@ -91,6 +92,17 @@ class ProgramDriver {
   // repeats and is read as the other pass of it (Wine: the earlier one): a target chosen
   // there cannot be armed for the moment meant. Too long to wait out: tests skip then.
   static bool InARepeatedHour(int minutes);
+
+  // The day chosen on the calendar, as lbl_Date shows it (year, month and day; the rest
+  // zero). The label follows the program's regional settings, which need not be the
+  // reader's (the stand-alone drivers run under others): its day and month are told
+  // apart by the day that the calendar's accessible object has selected. Empty when the
+  // two do not fit together, as for a moment while the date changes. Makes COM calls:
+  // the thread's apartment, if it has one, must be single-threaded.
+  std::optional<SYSTEMTIME> ChosenDay() const;
+  // The same from a date label's text: three numbers in any order with anything between
+  // them, one of them the four-digit year and one the `selectedDay`.
+  static std::optional<SYSTEMTIME> DayOfDateText(const std::wstring& text, int selectedDay);
 
   // Which view the window shows, by the controls that differ between the two.
   bool InCountdownView() const;
