@@ -97,8 +97,8 @@ class ProgramDriver {
   // zero). The label follows the program's regional settings, which need not be the
   // reader's (the stand-alone drivers run under others): its day and month are told
   // apart by the day that the calendar's accessible object has selected. Empty when the
-  // two do not fit together, as for a moment while the date changes. Makes COM calls:
-  // the thread's apartment, if it has one, must be single-threaded.
+  // two do not fit together, as for a moment while the date changes. Enters a COM
+  // apartment for the call where the thread has none.
   std::optional<SYSTEMTIME> ChosenDay() const;
   // The same from a date label's text: three numbers in any order with anything between
   // them, one of them the four-digit year and one the `selectedDay`.
