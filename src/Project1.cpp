@@ -4,7 +4,7 @@
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/Application.h"
 #include "lib/vcl/Dialogs.h"
-#include "lib/vcl/Handles.h"
+#include "lib/vcl/SystemLibrary.h"
 #include "src/Unit1.h"
 
 #include <cstdlib>

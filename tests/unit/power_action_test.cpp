@@ -13,6 +13,7 @@
 
 #include "lib/vcl/Dialogs.h"
 #include "lib/vcl/Handles.h"
+#include "lib/vcl/SystemLibrary.h"
 #include "src/Unit1Power.h"
 #include "support/ScopedOverride.h"
 
@@ -406,7 +407,7 @@ TEST(PowerActionSystem, RealKeepAwakeIsHeldThenReleased) {
 
 // The fallback to SetSuspendState loads its DLL from the system folder and nowhere else.
 TEST(PowerActionSystem, SystemLibrariesComeFromTheSystemFolderOnly) {
-  vcl::UniqueModule powrprof = LoadSystemLibrary(L"powrprof.dll");
+  vcl::UniqueModule powrprof = vcl::LoadSystemLibrary(L"powrprof.dll");
   ASSERT_TRUE(powrprof);
   wchar_t loaded[MAX_PATH] = {};
   wchar_t system[MAX_PATH] = {};
@@ -422,7 +423,7 @@ TEST(PowerActionSystem, SystemLibrariesComeFromTheSystemFolderOnly) {
   planted = planted.substr(0, planted.find_last_of(L'\\') + 1) + L"tish_planted.dll";
   ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), planted.c_str(),
                         FALSE));
-  EXPECT_FALSE(LoadSystemLibrary(L"tish_planted.dll"));
+  EXPECT_FALSE(vcl::LoadSystemLibrary(L"tish_planted.dll"));
   DeleteFileW(planted.c_str());
 }
 
@@ -434,14 +435,14 @@ TEST(PowerActionSystem, TheCommonControlsComeFromTheManifestsAssembly) {
   for (const wchar_t* name : {L"uxtheme.dll", L"powrprof.dll", L"oleacc.dll", L"tish_planted.dll"}) {
     EXPECT_FALSE(vcl::RedirectedBySideBySide(name)) << "redirected: " << name;
   }
-  vcl::UniqueModule comctl32 = LoadSystemLibrary(L"comctl32.dll");
+  vcl::UniqueModule comctl32 = vcl::LoadSystemLibrary(L"comctl32.dll");
   ASSERT_TRUE(comctl32);
   wchar_t loaded[MAX_PATH] = {};
   ASSERT_GT(GetModuleFileNameW(comctl32.get(), loaded, MAX_PATH), 0u);
   std::wstring path(loaded);
   for (wchar_t& c : path) c = static_cast<wchar_t>(towlower(c));
   EXPECT_NE(path.find(L"\\winsxs\\"), std::wstring::npos) << "not the side-by-side copy";
-  EXPECT_NE(vcl::FunctionOf<FARPROC>(comctl32.get(), "LoadIconWithScaleDown"), nullptr)
+  EXPECT_NE(GetProcAddress(comctl32.get(), "LoadIconWithScaleDown"), nullptr)
       << "not version 6";
 }
 
