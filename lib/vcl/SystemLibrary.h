@@ -19,18 +19,35 @@
 
 namespace vcl {
 
+// The loader's Windows calls, for tests that stand in for an older Windows: one that
+// refuses LOAD_LIBRARY_SEARCH_SYSTEM32 (Vista, and 7 without update KB2533623), or lacks
+// SetDefaultDllDirectories.
+struct LoaderApi {
+  HMODULE(WINAPI* loadLibraryExW)(LPCWSTR name, HANDLE file, DWORD flags);
+  // Null where Windows lacks it.
+  BOOL(WINAPI* setDefaultDllDirectories)(DWORD flags);
+  BOOL(WINAPI* setDllDirectoryW)(LPCWSTR path);
+};
+LoaderApi& LoaderSeam();
+
 // Whether the program's manifest redirects the DLL `name` to a side-by-side assembly (the
 // common controls of version 6): Windows then takes the assembly's file for that name and
 // searches no folder for it.
 bool RedirectedBySideBySide(const wchar_t* name);
 
-// A DLL from the system folder only (see above). Null when it cannot be had.
+// Whether `module` was loaded from the system folder, or, for a name the manifest
+// redirects, from the side-by-side store.
+bool IsSystemModule(HMODULE module, const wchar_t* name);
+
+// A DLL from the system folder only (see above). Null when it cannot be had, and when a
+// module of that name from anywhere else is in the process already: Windows hands that
+// one out for a bare name.
 UniqueModule LoadSystemLibrary(const wchar_t* name);
 
 // From here on a DLL named without a path, whether the program loads it or system code
 // loads it on the program's behalf (COM, oleacc, the shell), comes from the system folder
-// only. Windows Vista and 7 without update KB2533623 lack the function; there loading
-// goes on as before (the program's own loads are LoadSystemLibrary's anyway).
+// only. Where Windows cannot be told so (no SetDefaultDllDirectories), at least the
+// current folder leaves the search.
 void LoadDllsFromSystemFolderOnly();
 
 namespace detail {
