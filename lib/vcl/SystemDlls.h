@@ -17,7 +17,13 @@
 namespace vcl {
 
 namespace comctl32 {
+// The first call of the common controls. They load the themes by name when they first
+// draw (Wine's through a delayed import of its own, which no load flag reaches), and where
+// Windows cannot be told to search the system folder only, a name is looked for in the
+// program's folder first: the themes come first, from the system folder, and the name
+// finds them in the process.
 inline BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* classes) {
+  SYSTEM_FUNCTION(L"uxtheme.dll", IsAppThemed);
   const auto fn = SYSTEM_FUNCTION(L"comctl32.dll", InitCommonControlsEx);
   return fn ? fn(classes) : FALSE;
 }
