@@ -19,6 +19,16 @@ bool Folder(GetFolder get, wchar_t (&folder)[kPathRoom], UINT& length) {
   return true;
 }
 
+// Appends `name` behind a backslash to the folder of `length` characters in `path`; false
+// where the whole would not fit.
+bool Append(wchar_t (&path)[kPathRoom], UINT length, const wchar_t* name) {
+  const size_t nameLength = ::wcslen(name);
+  if (length + 1 + nameLength >= kPathRoom) return false;
+  path[length] = L'\\';
+  ::wmemcpy(path + length + 1, name, nameLength + 1);
+  return true;
+}
+
 bool SameText(const wchar_t* a, UINT aLength, const wchar_t* b, UINT bLength) {
   return ::CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength),
                                 TRUE) == CSTR_EQUAL;
@@ -48,22 +58,11 @@ bool InSideBySideStore(const wchar_t* path, UINT folderLength) {
   const UINT storeLength = FolderLength(path, folderLength);
   wchar_t store[kPathRoom];
   UINT length = 0;
-  if (storeLength == 0 || !Folder(::GetSystemWindowsDirectoryW, store, length)) return false;
-  constexpr wchar_t kStore[] = L"\\WinSxS";
-  constexpr UINT kStoreLength = sizeof kStore / sizeof kStore[0] - 1;
-  if (length + kStoreLength >= kPathRoom) return false;
-  ::wmemcpy(store + length, kStore, kStoreLength + 1);
-  return SameText(path, storeLength, store, length + kStoreLength);
-}
-
-// Appends `name` behind a backslash to the folder of `length` characters in `path`; false
-// where the whole would not fit.
-bool Append(wchar_t (&path)[kPathRoom], UINT length, const wchar_t* name) {
-  const size_t nameLength = ::wcslen(name);
-  if (length + 1 + nameLength >= kPathRoom) return false;
-  path[length] = L'\\';
-  ::wmemcpy(path + length + 1, name, nameLength + 1);
-  return true;
+  if (storeLength == 0 || !Folder(::GetSystemWindowsDirectoryW, store, length) ||
+      !Append(store, length, L"WinSxS")) {
+    return false;
+  }
+  return SameText(path, storeLength, store, static_cast<UINT>(::wcslen(store)));
 }
 
 // `path` holds the file that the manifest's activation context gives for `name`: in its
