@@ -1,9 +1,12 @@
 #include "src/Unit1Power.h"
 
+#include <powrprof.h>
+
 #include <cstring>
 
 #include "lib/vcl/Dialogs.h"
 #include "lib/vcl/Handles.h"
+#include "lib/vcl/SystemLibrary.h"
 
 static_assert(sizeof(OSVERSIONINFOA) == 148, "the version query expects the 148-byte record");
 static_assert(sizeof(TOKEN_PRIVILEGES) == 16, "one privilege entry is 16 bytes");
@@ -14,11 +17,8 @@ namespace {
 // privilege needed.
 const char kWindowsNt[] = "Windows NT";
 
-using SetSuspendStateFn = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
-
 BOOLEAN CallSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled) {
-  vcl::UniqueModule powrprof = LoadSystemLibrary(L"powrprof.dll");
-  auto fn = vcl::FunctionOf<SetSuspendStateFn>(powrprof.get(), "SetSuspendState");
+  const auto fn = SYSTEM_FUNCTION(L"powrprof.dll", SetSuspendState);
   if (!fn) return FALSE;
   return fn(hibernate, force, wakeupEventsDisabled);
 }
@@ -94,15 +94,13 @@ PowerApi SystemPowerApi() {
   api.setSuspendState = CallSetSuspendState;
   api.closeHandle = [](HANDLE handle) { return ::CloseHandle(handle); };
   // Windows 7's power requests: left empty where this Windows lacks them.
-  using CreateFn = HANDLE(WINAPI*)(REASON_CONTEXT*);
-  using RequestFn = BOOL(WINAPI*)(HANDLE, POWER_REQUEST_TYPE);
-  if (auto create = vcl::LoadedFunction<CreateFn>(L"kernel32.dll", "PowerCreateRequest")) {
+  if (auto create = SYSTEM_FUNCTION(L"kernel32.dll", PowerCreateRequest)) {
     api.powerCreateRequest = create;
   }
-  if (auto set = vcl::LoadedFunction<RequestFn>(L"kernel32.dll", "PowerSetRequest")) {
+  if (auto set = SYSTEM_FUNCTION(L"kernel32.dll", PowerSetRequest)) {
     api.powerSetRequest = set;
   }
-  if (auto clear = vcl::LoadedFunction<RequestFn>(L"kernel32.dll", "PowerClearRequest")) {
+  if (auto clear = SYSTEM_FUNCTION(L"kernel32.dll", PowerClearRequest)) {
     api.powerClearRequest = clear;
   }
   api.setThreadExecutionState = [](EXECUTION_STATE flags) {
@@ -117,9 +115,7 @@ PowerApi SystemPowerApi() {
     return ::SetWaitableTimer(timer, dueTime, period, completion, argument, resume);
   };
   // Windows 7's timer with a reason: left empty where this Windows lacks it.
-  using SetTimerExFn = BOOL(WINAPI*)(HANDLE, const LARGE_INTEGER*, LONG, PTIMERAPCROUTINE,
-                                     LPVOID, PREASON_CONTEXT, ULONG);
-  if (auto setEx = vcl::LoadedFunction<SetTimerExFn>(L"kernel32.dll", "SetWaitableTimerEx")) {
+  if (auto setEx = SYSTEM_FUNCTION(L"kernel32.dll", SetWaitableTimerEx)) {
     api.setWaitableTimerEx = setEx;
   }
   api.cancelWaitableTimer = [](HANDLE timer) { return ::CancelWaitableTimer(timer); };

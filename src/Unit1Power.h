@@ -26,7 +26,7 @@ struct PowerApi {
   std::function<DWORD()> getLastError;
   std::function<BOOL(UINT flags, DWORD reason)> exitWindowsEx;
   std::function<BOOL(BOOL suspend, BOOL force)> setSystemPowerState;
-  // SetSuspendState of powrprof.dll, loaded from the system folder for each call;
+  // SetSuspendState of powrprof.dll, loaded from the system folder at the first call;
   // FALSE when the library or the function cannot be had.
   std::function<BOOLEAN(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled)>
       setSuspendState;
@@ -50,8 +50,6 @@ struct PowerApi {
       setWaitableTimerEx;
   std::function<BOOL(HANDLE timer)> cancelWaitableTimer;
 };
-
-using vcl::LoadSystemLibrary;
 
 // The table in force. Tests assign their own functions and restore it afterwards.
 PowerApi& PowerSeam();

@@ -5,32 +5,24 @@
 #include <new>
 #include <type_traits>
 
+#include "lib/vcl/SystemLibrary.h"
 #include "lib/vcl/WindowClass.h"
 
 namespace vcl {
 
 namespace {
 
-// The functions of the COM and accessibility DLLs, looked up once, on the first question
-// of a client: importing them would load the DLLs at every start.
+// The functions of the COM and accessibility DLLs, looked up on the first question of a
+// client: importing them would load the DLLs at every start.
 struct AccessibilityApi {
-  using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
-  using AccessibleObjectFromWindowFn = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
-  using SysAllocStringLenFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
-  using CoInitializeExFn = HRESULT(WINAPI*)(void*, DWORD);
-  using CoUninitializeFn = void(WINAPI*)();
-
-  UniqueModule ole32 = LoadSystemLibrary(L"ole32.dll");
-  UniqueModule oleaut32 = LoadSystemLibrary(L"oleaut32.dll");
-  UniqueModule oleacc = LoadSystemLibrary(L"oleacc.dll");
-  LresultFromObjectFn lresultFromObject =
-      FunctionOf<LresultFromObjectFn>(oleacc.get(), "LresultFromObject");
-  AccessibleObjectFromWindowFn accessibleObjectFromWindow =
-      FunctionOf<AccessibleObjectFromWindowFn>(oleacc.get(), "AccessibleObjectFromWindow");
-  SysAllocStringLenFn sysAllocStringLen =
-      FunctionOf<SysAllocStringLenFn>(oleaut32.get(), "SysAllocStringLen");
-  CoInitializeExFn coInitializeEx = FunctionOf<CoInitializeExFn>(ole32.get(), "CoInitializeEx");
-  CoUninitializeFn coUninitialize = FunctionOf<CoUninitializeFn>(ole32.get(), "CoUninitialize");
+  decltype(&::LresultFromObject) lresultFromObject =
+      SYSTEM_FUNCTION(L"oleacc.dll", LresultFromObject);
+  decltype(&::AccessibleObjectFromWindow) accessibleObjectFromWindow =
+      SYSTEM_FUNCTION(L"oleacc.dll", AccessibleObjectFromWindow);
+  decltype(&::SysAllocStringLen) sysAllocStringLen =
+      SYSTEM_FUNCTION(L"oleaut32.dll", SysAllocStringLen);
+  decltype(&::CoInitializeEx) coInitializeEx = SYSTEM_FUNCTION(L"ole32.dll", CoInitializeEx);
+  decltype(&::CoUninitialize) coUninitialize = SYSTEM_FUNCTION(L"ole32.dll", CoUninitialize);
 };
 
 const AccessibilityApi& Api() {

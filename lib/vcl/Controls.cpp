@@ -35,14 +35,15 @@ int ScreenDpi() { return g_dpiOverride > 0 ? g_dpiOverride : SystemDpi(); }
 namespace {
 // Looked up as the program starts: Windows before 10 1607 has no GetDpiForWindow, before
 // 8.1 no per-monitor density at all. shcore, which the program does not load otherwise,
-// only where it is needed, from the system folder, and kept to the process's end: its
-// function is.
+// only where it is needed. Both are declared only for programs that need those Windows,
+// hence the types spelled out.
 DpiQueries LookUpDpiQueries() {
-  using ForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  DpiQueries found{LoadedFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow"),
+  DpiQueries found{SystemFunction<decltype(DpiQueries::forWindow), L"user32.dll",
+                                  "GetDpiForWindow">(),
                    nullptr};
   if (!found.forWindow) {
-    found.forMonitor = SystemFunction<ForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+    found.forMonitor = SystemFunction<decltype(DpiQueries::forMonitor), L"shcore.dll",
+                                      "GetDpiForMonitor">();
   }
   return found;
 }

@@ -6,6 +6,7 @@
 
 #include "lib/rtl/FormatSettings.h"
 #include "lib/rtl/SysUtils.h"
+#include "lib/vcl/SystemLibrary.h"
 
 namespace vcl {
 
@@ -128,9 +129,10 @@ DWORD TForm::WindowExStyle() const {
 
 SIZE TForm::WindowSizeAt(int dpi) const {
   // Looked up: Windows before 10 has one density, and the frame of AdjustWindowRectEx.
+  // Declared only for programs that need Windows 10, hence the type spelled out.
   using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  static const auto adjustForDpi =
-      LoadedFunction<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
+  const auto adjustForDpi =
+      SystemFunction<AdjustForDpiFn, L"user32.dll", "AdjustWindowRectExForDpi">();
   RECT r{0, 0, MulDiv(clientWidth_, dpi, 96), MulDiv(clientHeight_, dpi, 96)};
   if (!adjustForDpi || !adjustForDpi(&r, WindowStyle(), FALSE, WindowExStyle(), dpi)) {
     AdjustWindowRectEx(&r, WindowStyle(), FALSE, WindowExStyle());

@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cwchar>
 #include <utility>
 
 namespace vcl {
@@ -92,76 +91,6 @@ using UniqueMemDC = UniqueHandle<HDC, detail::DeleteMemDC>;
 using UniqueModule = UniqueHandle<HMODULE, detail::FreeLibraryHandle>;
 using UniqueWindowDC = UniqueHandle<detail::WindowDC, detail::ReleaseWindowDC>;
 using UniqueSelection = UniqueHandle<detail::Selection, detail::RestoreSelection>;
-
-// Whether the program's manifest redirects the DLL `name` to a side-by-side assembly (the
-// common controls of version 6): Windows then takes the assembly's file for that name and
-// searches no folder for it.
-inline bool RedirectedBySideBySide(const wchar_t* name) {
-  ACTCTX_SECTION_KEYED_DATA found{};
-  found.cbSize = sizeof(found);
-  return ::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name,
-                                    &found) != FALSE;
-}
-
-// A DLL from the system folder only (or the side-by-side assembly the manifest names for
-// it): one planted next to the program or in the current folder must never be loaded.
-// Null when it cannot be had.
-inline UniqueModule LoadSystemLibrary(const wchar_t* name) {
-  UniqueModule module(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  // Windows Vista and 7 know the flag only with update KB2533623 and refuse it otherwise.
-  // Then a DLL the manifest redirects by its name, as an import of it would be (its full
-  // path would bypass the redirection and give the older common controls of the system
-  // folder); any other by its full path into the system folder, never a bare name that
-  // the search path would resolve.
-  if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
-    if (RedirectedBySideBySide(name)) {
-      module.reset(::LoadLibraryExW(name, nullptr, 0));
-      return module;
-    }
-    wchar_t path[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-    const size_t nameLength = ::wcslen(name);
-    if (length == 0 || length + 1 + nameLength >= MAX_PATH) return module;
-    path[length] = L'\\';
-    ::wmemcpy(path + length + 1, name, nameLength + 1);
-    module.reset(::LoadLibraryExW(path, nullptr, 0));
-  }
-  return module;
-}
-
-// A function of `module`, as the type it is called through; null where the module or the
-// function is missing.
-template <typename Fn>
-Fn FunctionOf(HMODULE module, const char* name) {
-  FARPROC proc = module ? ::GetProcAddress(module, name) : nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
-}
-
-// A function of a system DLL that the program has loaded already, looked up at run time
-// so that a Windows without it still starts the program; null where it is missing.
-template <typename Fn>
-Fn LoadedFunction(const wchar_t* module, const char* name) {
-  return FunctionOf<Fn>(::GetModuleHandleW(module), name);
-}
-
-// A function of a system DLL that the program does not load at start: the DLL is loaded
-// from the system folder when the function is asked for, and kept to the process's end
-// so that the function stays callable. Null where either is missing.
-template <typename Fn>
-Fn SystemFunction(const wchar_t* module, const char* name) {
-  return FunctionOf<Fn>(LoadSystemLibrary(module).release(), name);
-}
-
-// From here on a DLL named without a path, whether the program loads it or system code
-// loads it on the program's behalf (COM, oleacc, the shell), comes from the system folder
-// only: never from the folder the program was started from, nor the current one. Windows
-// Vista and 7 without update KB2533623 lack the function; there loading goes on as before
-// (the program's own loads are LoadSystemLibrary's anyway).
-inline void LoadDllsFromSystemFolderOnly() {
-  using SetDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  const auto set = LoadedFunction<SetDirectoriesFn>(L"kernel32.dll", "SetDefaultDllDirectories");
-  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
 
 // The client-area DC of a window (of the screen for null), released at scope end.
 inline UniqueWindowDC GetDCScoped(HWND hwnd) {

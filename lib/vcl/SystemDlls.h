@@ -12,70 +12,65 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
-#include "lib/vcl/Handles.h"
+#include "lib/vcl/SystemLibrary.h"
 
 namespace vcl {
 
 namespace comctl32 {
-template <typename Fn>
-Fn Function(const char* name) {
-  return SystemFunction<Fn>(L"comctl32.dll", name);
-}
-
+// The first call of the common controls. They load the themes by name when they first
+// draw (Wine's through a delayed import of its own, which no load flag reaches), and where
+// Windows cannot be told to search the system folder only, a name is looked for in the
+// program's folder first: the themes come first, from the system folder, and the name
+// finds them in the process.
 inline BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* classes) {
-  static const auto fn = Function<decltype(&::InitCommonControlsEx)>("InitCommonControlsEx");
+  SYSTEM_FUNCTION(L"uxtheme.dll", IsAppThemed);
+  const auto fn = SYSTEM_FUNCTION(L"comctl32.dll", InitCommonControlsEx);
   return fn ? fn(classes) : FALSE;
 }
 inline BOOL SetWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR data) {
-  static const auto fn = Function<decltype(&::SetWindowSubclass)>("SetWindowSubclass");
+  const auto fn = SYSTEM_FUNCTION(L"comctl32.dll", SetWindowSubclass);
   return fn ? fn(hwnd, proc, id, data) : FALSE;
 }
 inline BOOL RemoveWindowSubclass(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id) {
-  static const auto fn = Function<decltype(&::RemoveWindowSubclass)>("RemoveWindowSubclass");
+  const auto fn = SYSTEM_FUNCTION(L"comctl32.dll", RemoveWindowSubclass);
   return fn ? fn(hwnd, proc, id) : FALSE;
 }
 // Called only for a window that SetWindowSubclass subclassed, so it is there.
 inline LRESULT DefSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  static const auto fn = Function<decltype(&::DefSubclassProc)>("DefSubclassProc");
+  const auto fn = SYSTEM_FUNCTION(L"comctl32.dll", DefSubclassProc);
   return fn ? fn(hwnd, msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 }  // namespace comctl32
 
 // Without a theme (no uxtheme, no theme function) the controls paint the classic way.
 namespace uxtheme {
-template <typename Fn>
-Fn Function(const char* name) {
-  return SystemFunction<Fn>(L"uxtheme.dll", name);
-}
-
 inline BOOL IsAppThemed() {
-  static const auto fn = Function<decltype(&::IsAppThemed)>("IsAppThemed");
+  const auto fn = SYSTEM_FUNCTION(L"uxtheme.dll", IsAppThemed);
   return fn ? fn() : FALSE;
 }
 inline HTHEME OpenThemeData(HWND hwnd, LPCWSTR classList) {
-  static const auto fn = Function<decltype(&::OpenThemeData)>("OpenThemeData");
+  const auto fn = SYSTEM_FUNCTION(L"uxtheme.dll", OpenThemeData);
   return fn ? fn(hwnd, classList) : nullptr;
 }
 inline HRESULT CloseThemeData(HTHEME theme) {
-  static const auto fn = Function<decltype(&::CloseThemeData)>("CloseThemeData");
+  const auto fn = SYSTEM_FUNCTION(L"uxtheme.dll", CloseThemeData);
   return fn ? fn(theme) : E_NOTIMPL;
 }
 inline HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, LPCRECT rect,
                                    LPCRECT clip) {
-  static const auto fn = Function<decltype(&::DrawThemeBackground)>("DrawThemeBackground");
+  const auto fn = SYSTEM_FUNCTION(L"uxtheme.dll", DrawThemeBackground);
   return fn ? fn(theme, dc, part, state, rect, clip) : E_NOTIMPL;
 }
 inline HRESULT GetThemeColor(HTHEME theme, int part, int state, int property, COLORREF* colour) {
-  static const auto fn = Function<decltype(&::GetThemeColor)>("GetThemeColor");
+  const auto fn = SYSTEM_FUNCTION(L"uxtheme.dll", GetThemeColor);
   return fn ? fn(theme, part, state, property, colour) : E_NOTIMPL;
 }
 inline BOOL IsThemeBackgroundPartiallyTransparent(HTHEME theme, int part, int state) {
-  static const auto fn = Function<decltype(&::IsThemeBackgroundPartiallyTransparent)>(
-      "IsThemeBackgroundPartiallyTransparent");
+  const auto fn = SYSTEM_FUNCTION(L"uxtheme.dll", IsThemeBackgroundPartiallyTransparent);
   return fn ? fn(theme, part, state) : FALSE;
 }
 inline HRESULT SetWindowTheme(HWND hwnd, LPCWSTR appName, LPCWSTR idList) {
-  static const auto fn = Function<decltype(&::SetWindowTheme)>("SetWindowTheme");
+  const auto fn = SYSTEM_FUNCTION(L"uxtheme.dll", SetWindowTheme);
   return fn ? fn(hwnd, appName, idList) : E_NOTIMPL;
 }
 }  // namespace uxtheme

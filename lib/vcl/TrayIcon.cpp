@@ -66,17 +66,17 @@ UINT TimeoutMs(int seconds) {
 // (user interface privilege isolation, Windows 7 and later; looked up so that older
 // systems still load the program).
 void AllowTaskbarCreated(HWND hwnd) {
-  using FilterFn = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
-  const auto filter = LoadedFunction<FilterFn>(L"user32.dll", "ChangeWindowMessageFilterEx");
+  const auto filter = SYSTEM_FUNCTION(L"user32.dll", ChangeWindowMessageFilterEx);
   if (!filter) return;
   filter(hwnd, TCoolTrayIcon::TaskbarCreatedMessage(), 1 /* MSGFLT_ALLOW */, nullptr);
 }
 
 // The width and height of a small icon at a density: GetSystemMetricsForDpi (Windows 10
-// 1607, looked up), else the system's, which is all older systems have.
+// 1607, looked up; declared only for programs that need it, hence the type spelled out),
+// else the system's, which is all older systems have.
 SIZE SmallIconSize(int dpi) {
   using MetricsForDpiFn = int(WINAPI*)(int, UINT);
-  const auto forDpi = LoadedFunction<MetricsForDpiFn>(L"user32.dll", "GetSystemMetricsForDpi");
+  const auto forDpi = SystemFunction<MetricsForDpiFn, L"user32.dll", "GetSystemMetricsForDpi">();
   if (!forDpi) return SIZE{::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON)};
   return SIZE{forDpi(SM_CXSMICON, static_cast<UINT>(dpi)), forDpi(SM_CYSMICON, static_cast<UINT>(dpi))};
 }
@@ -86,8 +86,7 @@ SIZE SmallIconSize(int dpi) {
 // scales a larger one down, as LoadIconMetric does for the system's size; else LoadImage's
 // scaling.
 HICON LoadSmallIcon(const wchar_t* name, SIZE size) {
-  using ScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-  static const auto scaleDown = comctl32::Function<ScaleDownFn>("LoadIconWithScaleDown");
+  const auto scaleDown = SYSTEM_FUNCTION(L"comctl32.dll", LoadIconWithScaleDown);
   HINSTANCE self = ::GetModuleHandleW(nullptr);
   HICON icon = nullptr;
   if (scaleDown && SUCCEEDED(scaleDown(self, name, size.cx, size.cy, &icon)) && icon) return icon;
@@ -102,8 +101,7 @@ HICON LoadSmallIcon(const wchar_t* name, SIZE size) {
 // process's end: the icon's last request comes as the program ends.
 ShellNotifyFn& ShellNotifySeam() {
   static ShellNotifyFn fn = [](DWORD message, NOTIFYICONDATAW* data) -> BOOL {
-    using NotifyFn = BOOL(WINAPI*)(DWORD, NOTIFYICONDATAW*);
-    static const auto notify = SystemFunction<NotifyFn>(L"shell32.dll", "Shell_NotifyIconW");
+    const auto notify = SYSTEM_FUNCTION(L"shell32.dll", Shell_NotifyIconW);
     if (!notify) return FALSE;
     return notify(message, data);
   };
@@ -112,9 +110,7 @@ ShellNotifyFn& ShellNotifySeam() {
 
 NotificationStateFn& NotificationStateSeam() {
   static NotificationStateFn fn = [](QUERY_USER_NOTIFICATION_STATE* state) -> HRESULT {
-    using StateFn = HRESULT(WINAPI*)(QUERY_USER_NOTIFICATION_STATE*);
-    static const auto query =
-        SystemFunction<StateFn>(L"shell32.dll", "SHQueryUserNotificationState");
+    const auto query = SYSTEM_FUNCTION(L"shell32.dll", SHQueryUserNotificationState);
     if (!query) return E_NOTIMPL;  // before Vista
     return query(state);
   };

@@ -8,10 +8,13 @@
 # and the driver must have finished.
 #
 # The names come from the program file itself: its import table, and the DLL names it
-# carries as text (what it hands LoadSystemLibrary and SystemFunction). KnownDLLs, which
+# carries as text (the DLLs its look-ups of system functions name). KnownDLLs, which
 # Windows always takes from the system folder, are left out. Wine's own built-in DLLs load
 # their imports through the program's folder too, which Windows' do not, so no other
 # names are planted.
+#
+# It runs on the program and on a test build of it whose loader refuses the search flags
+# and lacks SetDefaultDllDirectories, as Windows Vista, and 7 without update KB2533623, do.
 #
 # Usage: planted_dlls.sh <planted_dlls_driver.exe> <tishannik.exe> <planted_dll.dll> i686|x86_64
 set -euo pipefail

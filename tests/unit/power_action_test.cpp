@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -402,47 +401,6 @@ TEST(PowerActionSystem, RealKeepAwakeIsHeldThenReleased) {
   }
   EXPECT_EQ(vcl::LiveHandleCount(), handlesBefore);
   PowerSeam() = saved;
-}
-
-// The fallback to SetSuspendState loads its DLL from the system folder and nowhere else.
-TEST(PowerActionSystem, SystemLibrariesComeFromTheSystemFolderOnly) {
-  vcl::UniqueModule powrprof = LoadSystemLibrary(L"powrprof.dll");
-  ASSERT_TRUE(powrprof);
-  wchar_t loaded[MAX_PATH] = {};
-  wchar_t system[MAX_PATH] = {};
-  ASSERT_GT(GetModuleFileNameW(powrprof.get(), loaded, MAX_PATH), 0u);
-  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
-  EXPECT_EQ(_wcsnicmp(loaded, system, wcslen(system)), 0) << "loaded from elsewhere";
-
-  // A DLL beside the program (this test program's own folder) is not taken: the test
-  // plants a copy of a system DLL there under a name the system folder lacks.
-  wchar_t self[MAX_PATH] = {};
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring planted(self);
-  planted = planted.substr(0, planted.find_last_of(L'\\') + 1) + L"tish_planted.dll";
-  ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), planted.c_str(),
-                        FALSE));
-  EXPECT_FALSE(LoadSystemLibrary(L"tish_planted.dll"));
-  DeleteFileW(planted.c_str());
-}
-
-// The common controls, which the program no longer imports, still come as version 6 from
-// the assembly the manifest names (this test program carries the program's manifest); on
-// a Windows without the search flag only they may be loaded by name.
-TEST(PowerActionSystem, TheCommonControlsComeFromTheManifestsAssembly) {
-  EXPECT_TRUE(vcl::RedirectedBySideBySide(L"comctl32.dll"));
-  for (const wchar_t* name : {L"uxtheme.dll", L"powrprof.dll", L"oleacc.dll", L"tish_planted.dll"}) {
-    EXPECT_FALSE(vcl::RedirectedBySideBySide(name)) << "redirected: " << name;
-  }
-  vcl::UniqueModule comctl32 = LoadSystemLibrary(L"comctl32.dll");
-  ASSERT_TRUE(comctl32);
-  wchar_t loaded[MAX_PATH] = {};
-  ASSERT_GT(GetModuleFileNameW(comctl32.get(), loaded, MAX_PATH), 0u);
-  std::wstring path(loaded);
-  for (wchar_t& c : path) c = static_cast<wchar_t>(towlower(c));
-  EXPECT_NE(path.find(L"\\winsxs\\"), std::wstring::npos) << "not the side-by-side copy";
-  EXPECT_NE(vcl::FunctionOf<FARPROC>(comctl32.get(), "LoadIconWithScaleDown"), nullptr)
-      << "not version 6";
 }
 
 }  // namespace
