@@ -262,11 +262,12 @@ TEST(DefaultErrorBox, NoSecondFullStop) {
   EXPECT_EQ(f.boxes[0].text, L"Сбой.");
 }
 
-// Start-up makes few windows: the two timers tick through one shared window, and the
-// tray icon's window waits until the icon is first needed.
-TEST(FormCreate, TheTimersShareOneWindowAndTheTrayWindowComesWithTheIcon) {
+// Start-up makes few windows: the two timers need none, and the tray icon's window
+// waits until the icon is first needed.
+TEST(FormCreate, TheTimersNeedNoWindowAndTheTrayWindowComesWithTheIcon) {
   FormFixture f(2025, 3, 5, 10, 0);
-  EXPECT_EQ(ThreadWindowsOfClass(L"TTimerWindow"), 1);
+  EXPECT_TRUE(f.form->tm_dvtch->Enabled());
+  EXPECT_EQ(ThreadWindowsOfClass(L"TTimerWindow"), 0);
   EXPECT_EQ(ThreadWindowsOfClass(L"TishTrayIconWindow"), 0);
   EXPECT_EQ(f.form->ctic->CallbackWindow(), nullptr);
 
