@@ -11,7 +11,9 @@
 #include "lib/vcl/Forms.h"
 #include "lib/vcl/SpinButton.h"
 #include "lib/vcl/StdCtrls.h"
+#include "lib/vcl/Timer.h"
 #include "lib/vcl/TrayIcon.h"
+#include "lib/vcl/XPManifest.h"
 #include "src/Unit1Power.h"
 
 struct ActionChoice;

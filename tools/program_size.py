@@ -9,7 +9,7 @@ build), the objects and library members that take the most room in the file. Wit
 --limit it fails (exit status 1) when the file is larger: a change that links a large
 piece of a library is then seen at once, with the culprits listed.
 
---linked and --not-linked name archive members (ExceptionStorage.cpp.obj, eh_alloc.o)
+--linked and --not-linked name archive members (LibraryErrors.cpp.obj, functexcept.o)
 that the link must or must not have taken, as the map's first section lists them: it
 fails when one of ours that stands in for a library file is gone, or the library's own
 file is back.
@@ -59,7 +59,7 @@ def contributors(map_path):
     return sizes
 
 
-# "libstdc++.a(eh_alloc.o)" at the start of a line of the first section: a member linked.
+# "libstdc++.a(functexcept.o)" at the start of a line of the first section: a member linked.
 MEMBER_LINE = re.compile(r"^\S*\.a\(([^)]+)\)")
 
 

@@ -197,7 +197,13 @@ int TApplication::MessageBoxOwned(const std::wstring& text, const std::wstring& 
   const bool enabled = form && IsWindowEnabled(form);
   HWND focus = form ? GetFocus() : nullptr;
   if (focus && !IsChild(form, focus)) focus = nullptr;
+  // Wine takes a form out of the topmost band only when some window lies between it and
+  // its owner: a hidden one, made now, lies there (a new window goes below the topmost
+  // ones) for the box's time.
+  UniqueWindow between;
   if (lift) {
+    between.reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"Static", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr));
     SetWindowPos(form, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   if (enabled) EnableWindow(form, FALSE);

@@ -5,7 +5,9 @@
 #include "lib/vcl/Calendar.h"
 #include "lib/vcl/SpinButton.h"
 #include "lib/vcl/StdCtrls.h"
+#include "lib/vcl/Timer.h"
 #include "lib/vcl/TrayIcon.h"
+#include "lib/vcl/XPManifest.h"
 
 namespace vcl {
 

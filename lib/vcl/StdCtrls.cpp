@@ -4,12 +4,9 @@
 #include <vssym32.h>
 
 #include <algorithm>
-#include <map>
-#include <utility>
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/PaintBuffer.h"
-#include "lib/vcl/WindowClass.h"
 
 namespace vcl {
 
@@ -464,117 +461,5 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefaultProc(msg, wp, lp);
 }
-
-// ---------------------------------------------------------------- TTimer
-
-namespace {
-const wchar_t kTimerClass[] = L"TTimerWindow";
-
-// The one hidden window whose WM_TIMER carry the ticks of every timer, each under an id
-// of its own. It exists while any timer does; its window is made at the first start.
-// Top-level, not message-only: made while the form is read, it lies between the
-// application window and the form, and Wine takes a form out of the topmost band (a box
-// of the application must not be covered) only when some window lies between it and
-// its owner.
-class TimerWindow : public BaseWindow<TimerWindow> {
- public:
-  static TimerWindow& Acquire() {
-    if (!instance_) instance_ = new TimerWindow;
-    ++users_;
-    return *instance_;
-  }
-  static void Release() {
-    if (--users_ == 0) {
-      delete instance_;
-      instance_ = nullptr;
-    }
-  }
-  static TimerWindow& Instance() { return *instance_; }
-
-  // A fresh id each time: a tick of an earlier start still queued finds no timer.
-  UINT_PTR Start(TTimer* timer, UINT ms) {
-    if (!hwnd_ && !CreateBoundWindow(kTimerClass, 0, nullptr, WS_EX_TOOLWINDOW, L"", WS_POPUP,
-                                     0, 0, 0, 0, nullptr, nullptr)) {
-      rtl::RaiseLastOSError(L"cannot create a timer window");
-    }
-    const UINT_PTR id = ++lastId_;
-    if (!SetTimer(hwnd_.get(), id, ms, nullptr)) rtl::RaiseLastOSError(L"cannot start a timer");
-    timers_[id] = timer;
-    return id;
-  }
-  void Stop(UINT_PTR id) {
-    KillTimer(hwnd_.get(), id);
-    timers_.erase(id);
-  }
-
- private:
-  friend class BaseWindow<TimerWindow>;
-  TimerWindow() = default;
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg != WM_TIMER) return DefWindowProcW(hwnd_.get(), msg, wp, lp);
-    auto it = timers_.find(static_cast<UINT_PTR>(wp));
-    // A tick already queued when the timer was stopped must not run.
-    if (it != timers_.end() && it->second->Enabled()) it->second->Tick();
-    return 0;
-  }
-
-  std::map<UINT_PTR, TTimer*> timers_;
-  UINT_PTR lastId_ = 0;
-  static inline TimerWindow* instance_ = nullptr;
-  static inline int users_ = 0;
-};
-}  // namespace
-
-TTimer::TTimer(TComponent* owner) : TComponent(owner) { TimerWindow::Acquire(); }
-
-TTimer::~TTimer() {
-  if (id_) TimerWindow::Instance().Stop(id_);
-  TimerWindow::Release();
-}
-
-void TTimer::SetEnabled(bool enabled) {
-  if (enabled == enabled_) return;
-  enabled_ = enabled;
-  Update();
-}
-
-void TTimer::SetInterval(UINT ms) {
-  if (ms == interval_) return;
-  interval_ = ms;
-  Update();
-}
-
-void TTimer::Update() {
-  if (Loading()) return;
-  TimerWindow& shared = TimerWindow::Instance();
-  if (id_) shared.Stop(std::exchange(id_, 0));
-  if (enabled_ && interval_ > 0 && OnTimer) id_ = shared.Start(this, interval_);
-}
-
-bool TTimer::SetProperty(const std::wstring& name, const TPropValue& value) {
-  static const TPropertyRow<TTimer> kProperties[] = {
-      {L"Enabled", [](TTimer& t, const TPropValue& v) { t.enabled_ = v.AsBool(); }},
-      {L"Interval",
-       [](TTimer& t, const TPropValue& v) {
-         int ms = v.AsInt();
-         if (ms < 0) throw rtl::Exception(L"negative interval");
-         t.interval_ = static_cast<UINT>(ms);
-       }},
-  };
-  return SetPropertyFrom(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
-}
-
-bool TTimer::SetEvent(const std::wstring& name, TNotifyEvent handler) {
-  static const TEventRow<TTimer> kEvents[] = {{L"OnTimer", &TTimer::OnTimer}};
-  return SetEventFrom(kEvents, *this, name, handler) ||
-         TComponent::SetEvent(name, std::move(handler));
-}
-
-void TTimer::Loaded() {
-  TComponent::Loaded();
-  Update();
-}
-
-void TTimer::Tick() { FireEvent(OnTimer, this); }
 
 }  // namespace vcl

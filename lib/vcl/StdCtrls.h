@@ -1,4 +1,4 @@
-// Labels, buttons, radio buttons, group boxes, timers.
+// Labels, buttons, radio buttons, group boxes.
 #pragma once
 
 #include <windows.h>
@@ -142,38 +142,6 @@ class TGroupBox : public TControl {
   void MatchCaptionToFace();
   bool pressed_ = false;
   bool classicLook_ = false;
-};
-
-// Ticks every Interval ms while Enabled. Enabling starts a fresh interval; ticks are
-// messages of the loop, so one never interrupts a handler and at most one is pending.
-// All timers share one hidden window, made when a timer first starts.
-class TTimer : public TComponent {
- public:
-  explicit TTimer(TComponent* owner);
-  ~TTimer() override;
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled);
-  UINT Interval() const { return interval_; }
-  void SetInterval(UINT ms);
-  bool SetProperty(const std::wstring& name, const TPropValue& value) override;
-  bool SetEvent(const std::wstring& name, TNotifyEvent handler) override;
-  void Loaded() override;
-  // Runs one tick now (tests drive timers without waiting).
-  void Tick();
-
-  TNotifyEvent OnTimer;
-
- private:
-  void Update();
-  UINT_PTR id_ = 0;  // of the running Windows timer, a new one at each start; 0: stopped
-  bool enabled_ = true;
-  UINT interval_ = 1000;
-};
-
-// Stands for the application manifest (a resource of the program file).
-class TXPManifest : public TComponent {
- public:
-  using TComponent::TComponent;
 };
 
 }  // namespace vcl

@@ -7,7 +7,10 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "lib/rtl/FormatSettings.h"
@@ -262,11 +265,27 @@ TEST(DefaultErrorBox, NoSecondFullStop) {
   EXPECT_EQ(f.boxes[0].text, L"Сбой.");
 }
 
-// Start-up makes few windows: the two timers tick through one shared window, and the
-// tray icon's window waits until the icon is first needed.
-TEST(FormCreate, TheTimersShareOneWindowAndTheTrayWindowComesWithTheIcon) {
+BOOL CALLBACK AddClassName(HWND hwnd, LPARAM names) {
+  wchar_t name[256] = {};
+  GetClassNameW(hwnd, name, 256);
+  // Wine makes an input-method window for every thread that has windows.
+  if (std::wstring(name) != L"IME") reinterpret_cast<std::set<std::wstring>*>(names)->insert(name);
+  return TRUE;
+}
+
+// Start-up makes few windows: the application's, the form and its hints' only. The two
+// timers need none, and the tray icon's window waits until the icon is first needed.
+TEST(FormCreate, TheTimersNeedNoWindowAndTheTrayWindowComesWithTheIcon) {
   FormFixture f(2025, 3, 5, 10, 0);
-  EXPECT_EQ(ThreadWindowsOfClass(L"TTimerWindow"), 1);
+  EXPECT_TRUE(f.form->tm_dvtch->Enabled());
+  std::set<std::wstring> classes;
+  EnumThreadWindows(GetCurrentThreadId(), &AddClassName, reinterpret_cast<LPARAM>(&classes));
+  wchar_t formClass[256] = {};
+  GetClassNameW(f.form->Handle(), formClass, 256);
+  wchar_t appClass[256] = {};
+  GetClassNameW(vcl::Application()->Handle(), appClass, 256);
+  const std::set<std::wstring> expected = {appClass, formClass, TOOLTIPS_CLASSW};
+  EXPECT_EQ(classes, expected);
   EXPECT_EQ(ThreadWindowsOfClass(L"TishTrayIconWindow"), 0);
   EXPECT_EQ(f.form->ctic->CallbackWindow(), nullptr);
 
