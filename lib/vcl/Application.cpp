@@ -37,7 +37,58 @@ bool StartedMinimized() {
       return false;
   }
 }
+
+// How long a second start looks for the running copy's window (it may be starting
+// itself), and how long it waits for one answer: a copy that takes longer is taken for
+// hung, and the second start goes on as the first.
+constexpr DWORD kFindRunningCopyMs = 3000;
+constexpr UINT kAnswerMs = 2000;
+
+// Asks one window that may be the running copy's to come forward; the copy is given the
+// right to take the foreground first, which this newly started process holds.
+bool AskToComeForward(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == GetCurrentProcessId()) return false;
+  AllowSetForegroundWindow(pid);
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(window, TApplication::BringForwardMessage(), 0, 0,
+                           SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &answer)) {
+    return false;
+  }
+  return answer == static_cast<DWORD_PTR>(TApplication::kBroughtForward);
+}
 }  // namespace
+
+std::wstring TApplication::SessionClaimName(const std::wstring& title) {
+  return L"Local\\" + title + L".OneCopyPerSession";
+}
+
+UINT TApplication::BringForwardMessage() {
+  static const UINT msg = RegisterWindowMessageW(L"TishApplicationBringForward");
+  return msg;
+}
+
+bool TApplication::HandedOverToRunningCopy(const std::wstring& title) {
+  SetLastError(ERROR_SUCCESS);
+  sessionClaim_.reset(CreateMutexW(nullptr, FALSE, SessionClaimName(title).c_str()));
+  // Refused access, the name is held too, by a copy of higher rights: ask it all the same.
+  const DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
+  const DWORD start = GetTickCount();
+  do {
+    bool someAnswered = false;
+    for (HWND w = FindWindowExW(nullptr, nullptr, kAppClass, title.c_str()); w;
+         w = FindWindowExW(nullptr, w, kAppClass, title.c_str())) {
+      if (AskToComeForward(w)) return true;
+      someAnswered = true;
+    }
+    // A window was there and gave no answer, or a wrong one: not ours, or hung.
+    if (someAnswered) return false;
+    Sleep(50);
+  } while (GetTickCount() - start < kFindRunningCopyMs);
+  return false;
+}
 
 TApplication* Application() {
   static std::unique_ptr<TApplication> app = std::make_unique<TApplication>();
@@ -191,6 +242,23 @@ void TApplication::AddMinimizeListener(std::function<void()> listener) {
   minimizeListeners_.push_back(std::move(listener));
 }
 
+void TApplication::AddBringForwardListener(std::function<void()> listener) {
+  bringForwardListeners_.push_back(std::move(listener));
+}
+
+void TApplication::BringForward() {
+  Restore();  // from the tray or the taskbar; nothing when it is not minimised
+  if (mainForm_ && mainForm_->Handle()) {
+    HWND form = mainForm_->Handle();
+    if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
+    ShowWindow(form, SW_SHOW);
+    // Above a topmost window that covers it, too.
+    mainForm_->RestoreTopmost();
+  }
+  BringToFront();
+  for (auto& listener : bringForwardListeners_) listener();
+}
+
 int TApplication::MessageBoxOwned(const std::wstring& text, const std::wstring& caption, UINT style) {
   HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
   const bool lift = form && mainForm_->StayOnTop() && IsWindowVisible(form);
@@ -220,6 +288,12 @@ void TApplication::ShowException(const std::exception& error) {
 }
 
 LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == BringForwardMessage()) {
+    // Ending already: the new start had better go on as a program of its own.
+    if (terminated_) return 0;
+    BringForward();
+    return kBroughtForward;
+  }
   switch (msg) {
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {

@@ -157,6 +157,9 @@ class TApplicationHost : public TComponent {
   virtual void Terminate() = 0;
   // Told after each Minimize, for as long as the application lives.
   virtual void AddMinimizeListener(std::function<void()> listener) = 0;
+  // Told after the application was brought forward from outside (another start of the
+  // program), its main form shown in front.
+  virtual void AddBringForwardListener(std::function<void()> listener) = 0;
 };
 
 // The application in force, or null before it exists.
