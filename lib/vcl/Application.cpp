@@ -248,14 +248,20 @@ void TApplication::AddBringForwardListener(std::function<void()> listener) {
 
 void TApplication::BringForward() {
   Restore();  // from the tray or the taskbar; nothing when it is not minimised
-  if (mainForm_ && mainForm_->Handle()) {
-    HWND form = mainForm_->Handle();
+  HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
+  if (form) {
     if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
     ShowWindow(form, SW_SHOW);
-    // Above a topmost window that covers it, too.
-    mainForm_->RestoreTopmost();
   }
-  BringToFront();
+  if (form && !IsWindowEnabled(form)) {
+    // A box of ours is open over the form, which gave up its topmost place for it: the
+    // box comes to the front, the form stays under it.
+    SetForegroundWindow(GetLastActivePopup(hwnd_.get()));
+  } else {
+    // Above a topmost window that covers it, too.
+    if (form) mainForm_->RestoreTopmost();
+    BringToFront();
+  }
   for (auto& listener : bringForwardListeners_) listener();
 }
 
