@@ -44,19 +44,22 @@ bool StartedMinimized() {
 constexpr DWORD kFindRunningCopyMs = 3000;
 constexpr UINT kAnswerMs = 2000;
 
-// Asks one window that may be the running copy's to come forward; the copy is given the
-// right to take the foreground first, which this newly started process holds.
+// Asks a window that may be the running copy's whether it is (wParam 0), then, given the
+// right to take the foreground, which this newly started process holds, to come forward
+// (wParam 1). A window that gives no answer in time, or another one, is no copy of ours.
 bool AskToComeForward(HWND window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
   if (pid == GetCurrentProcessId()) return false;
+  const auto ask = [window](WPARAM what) {
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(window, TApplication::BringForwardMessage(), what, 0,
+                               SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &answer) &&
+           answer == static_cast<DWORD_PTR>(TApplication::kBroughtForward);
+  };
+  if (!ask(0)) return false;
   AllowSetForegroundWindow(pid);
-  DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(window, TApplication::BringForwardMessage(), 0, 0,
-                           SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &answer)) {
-    return false;
-  }
-  return answer == static_cast<DWORD_PTR>(TApplication::kBroughtForward);
+  return ask(1);
 }
 }  // namespace
 
@@ -77,14 +80,14 @@ bool TApplication::HandedOverToRunningCopy(const std::wstring& title) {
   if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
   const DWORD start = GetTickCount();
   do {
-    bool someAnswered = false;
+    bool found = false;
     for (HWND w = FindWindowExW(nullptr, nullptr, kAppClass, title.c_str()); w;
          w = FindWindowExW(nullptr, w, kAppClass, title.c_str())) {
       if (AskToComeForward(w)) return true;
-      someAnswered = true;
+      found = true;
     }
-    // A window was there and gave no answer, or a wrong one: not ours, or hung.
-    if (someAnswered) return false;
+    // Windows there, and none gave the answer: not ours, or hung.
+    if (found) return false;
     Sleep(50);
   } while (GetTickCount() - start < kFindRunningCopyMs);
   return false;
@@ -297,7 +300,7 @@ LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == BringForwardMessage()) {
     // Ending already: the new start had better go on as a program of its own.
     if (terminated_) return 0;
-    BringForward();
+    if (wp == 1) BringForward();
     return kBroughtForward;
   }
   switch (msg) {

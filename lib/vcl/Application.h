@@ -32,7 +32,7 @@ class TApplication : public TApplicationHost, public BaseWindow<TApplication> {
   // give the answer): then this one starts as usual. Called before Initialize.
   bool HandedOverToRunningCopy(const std::wstring& title);
   // The name HandedOverToRunningCopy claims, and the message the running copy is asked
-  // with and its answer to it.
+  // with (wParam 0: whether it is one; 1: to come forward) and its answer to both.
   static std::wstring SessionClaimName(const std::wstring& title);
   static UINT BringForwardMessage();
   static constexpr LRESULT kBroughtForward = 0x54697368;

@@ -293,7 +293,12 @@ TEST(BroughtForward, FromWhereverItWaitsAsAClickOnTheIcon) {
     cover.TakeBack(f);
 
     HWND app = vcl::Application()->Handle();
+    // Asked first whether it is the running copy: that alone changes nothing.
     EXPECT_EQ(SendMessageW(app, vcl::TApplication::BringForwardMessage(), 0, 0),
+              vcl::TApplication::kBroughtForward);
+    f.Pump();
+    EXPECT_FALSE(Above(f.form->Handle(), cover.get()));
+    EXPECT_EQ(SendMessageW(app, vcl::TApplication::BringForwardMessage(), 1, 0),
               vcl::TApplication::kBroughtForward);
     f.Pump();
     EXPECT_STREQ(Name(Where(f)), Name(Place::Shown));
