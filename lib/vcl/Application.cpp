@@ -63,33 +63,27 @@ bool AskToComeForward(HWND window) {
 }
 }  // namespace
 
-std::wstring TApplication::SessionClaimName(const std::wstring& title) {
-  return L"Local\\" + title + L".OneCopyPerSession";
-}
-
 UINT TApplication::BringForwardMessage() {
-  static const UINT msg = RegisterWindowMessageW(L"TishApplicationBringForward");
+  static const UINT msg = RegisterWindowMessageW(L"TishBringForward");
   return msg;
 }
 
-bool TApplication::HandedOverToRunningCopy(const std::wstring& title) {
+bool TApplication::HandedOverToRunningCopy(const wchar_t* title) {
   SetLastError(ERROR_SUCCESS);
-  sessionClaim_.reset(CreateMutexW(nullptr, FALSE, SessionClaimName(title).c_str()));
+  sessionClaim_.reset(CreateMutexW(nullptr, FALSE, kSessionClaim));
   // Refused access, the name is held too, by a copy of higher rights: ask it all the same.
   const DWORD error = GetLastError();
   if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
-  const DWORD start = GetTickCount();
-  do {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < kFindRunningCopyMs; Sleep(50)) {
+    HWND w = nullptr;
     bool found = false;
-    for (HWND w = FindWindowExW(nullptr, nullptr, kAppClass, title.c_str()); w;
-         w = FindWindowExW(nullptr, w, kAppClass, title.c_str())) {
+    while ((w = FindWindowExW(nullptr, w, kAppClass, title))) {
       if (AskToComeForward(w)) return true;
       found = true;
     }
     // Windows there, and none gave the answer: not ours, or hung.
     if (found) return false;
-    Sleep(50);
-  } while (GetTickCount() - start < kFindRunningCopyMs);
+  }
   return false;
 }
 
@@ -197,7 +191,7 @@ void TApplication::Minimize() {
     ShowWindow(form, SW_HIDE);
   }
   ShowWindow(hwnd_.get(), SW_MINIMIZE);
-  for (auto& listener : minimizeListeners_) listener();
+  for (auto& listener : showStateListeners_) listener();
 }
 
 void TApplication::Restore() {
@@ -241,12 +235,8 @@ void TApplication::BringToFront() {
   SetForegroundWindow(target);
 }
 
-void TApplication::AddMinimizeListener(std::function<void()> listener) {
-  minimizeListeners_.push_back(std::move(listener));
-}
-
-void TApplication::AddBringForwardListener(std::function<void()> listener) {
-  bringForwardListeners_.push_back(std::move(listener));
+void TApplication::AddShowStateListener(std::function<void()> listener) {
+  showStateListeners_.push_back(std::move(listener));
 }
 
 void TApplication::BringForward() {
@@ -265,7 +255,7 @@ void TApplication::BringForward() {
     if (form) mainForm_->RestoreTopmost();
     BringToFront();
   }
-  for (auto& listener : bringForwardListeners_) listener();
+  for (auto& listener : showStateListeners_) listener();
 }
 
 int TApplication::MessageBoxOwned(const std::wstring& text, const std::wstring& caption, UINT style) {

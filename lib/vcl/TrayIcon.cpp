@@ -145,13 +145,14 @@ UINT TCoolTrayIcon::TaskbarCreatedMessage() {
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   if (TApplicationHost* host = ApplicationHost()) {
     std::weak_ptr<int> alive = alive_;
-    host->AddMinimizeListener([this, alive] {
-      if (!alive.expired()) ApplicationMinimized();
-    });
-    // Brought forward from outside (another start of the program), the window is back:
-    // the icon that stood in for it goes, as after a click on it.
-    host->AddBringForwardListener([this, alive] {
+    host->AddShowStateListener([this, alive, host] {
       if (alive.expired()) return;
+      if (host->IsMinimized()) {
+        ApplicationMinimized();
+        return;
+      }
+      // Brought forward from outside (another start of the program), the window is back:
+      // the icon that stood in for it goes, as after a click on it.
       shownInactive_ = false;
       if (minimizeToTray_ && iconVisible_) SetIconVisible(false);
     });

@@ -134,7 +134,7 @@ TEST(OneCopyEndToEnd, AWindowThatDoesNotAnswerDoesNotStopAStart) {
     SCOPED_TRACE(hung ? "a hung window" : "another program's window");
     // The name the running copy claims, held here, and a window as the copy would have it.
     vcl::UniqueKernelHandle claim(
-        CreateMutexW(nullptr, FALSE, vcl::TApplication::SessionClaimName(kTitle).c_str()));
+        CreateMutexW(nullptr, FALSE, vcl::TApplication::kSessionClaim));
     ASSERT_TRUE(claim);
     StandIn standIn(hung);
     ASSERT_NE(standIn.Window(), nullptr);
