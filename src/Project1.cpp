@@ -45,6 +45,9 @@ __attribute__((constructor(101))) static void SearchSystemFolderFirstOfAll() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   vcl::TApplication* app = vcl::Application();
+  // A second start brings the first forward and ends: one schedule in a session, and
+  // the forgotten one cannot act behind the user's back.
+  if (app->HandedOverToRunningCopy(L"Тишанник")) return 0;
   try {
     app->Initialize();
     app->SetTitle(L"Тишанник");

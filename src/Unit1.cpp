@@ -472,17 +472,22 @@ void TForm1::ShowCount() {
 }
 
 void TForm1::Warn(int balloonKind) {
-  // Out of the tray the window itself shows the count.
-  if (!ctic->IconVisible()) return;
-  // Never with the quiet-time flag: Windows would drop it unshown, not queue it.
-  if (!vcl::TCoolTrayIcon::NotificationsHeldBack() &&
-      ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), balloonKind, kBalloonTimeoutSeconds,
-                            false)) {
-    return;
+  // A balloon from the tray; also where the window came up for an earlier warning and
+  // Windows would show balloons again: the icon comes back for it.
+  bool ballooned = false;
+  if ((ctic->IconVisible() || ctic->ShownInactive()) &&
+      !vcl::TCoolTrayIcon::NotificationsHeldBack()) {
+    if (!ctic->IconVisible()) ctic->SetIconVisible(true);
+    // Never with the quiet-time flag: Windows would drop it unshown, not queue it.
+    ballooned = ctic->ShowBalloonHint(kBalloonTitle, ctic->Hint(), balloonKind,
+                                      kBalloonTimeoutSeconds, false);
   }
-  // A full-screen program or presentation settings would hold the balloon back, or the
-  // shell refused it: the window comes back over everything with the count and the
-  // cancel button, and the keyboard stays with what the user is doing.
+  if (ballooned && !ctic->ShownInactive()) return;
+  // Otherwise, and wherever the window is up already, the window itself over everything
+  // with the count and the cancel button, the keyboard left with what the user is doing:
+  // in place of a balloon Windows would hold back or the shell refused, from the taskbar
+  // where the tray refused the icon, and raised again where something may cover it (a
+  // full-screen program the user went back to after an earlier warning).
   ctic->ShowMainFormInactive();
-  ctic->SetIconVisible(false);
+  if (!ballooned && ctic->IconVisible()) ctic->SetIconVisible(false);
 }

@@ -37,7 +37,55 @@ bool StartedMinimized() {
       return false;
   }
 }
+
+// How long a second start looks for the running copy's window (it may be starting
+// itself), and how long it waits for one answer: a copy that takes longer is taken for
+// hung, and the second start goes on as the first.
+constexpr DWORD kFindRunningCopyMs = 3000;
+constexpr UINT kAnswerMs = 2000;
+
+// Asks a window that may be the running copy's whether it is (wParam 0), then, given the
+// right to take the foreground, which this newly started process holds, to come forward
+// (wParam 1). A window that gives no answer in time, or another one, is no copy of ours.
+bool AskToComeForward(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == GetCurrentProcessId()) return false;
+  const auto ask = [window](WPARAM what) {
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(window, TApplication::BringForwardMessage(), what, 0,
+                               SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &answer) &&
+           answer == static_cast<DWORD_PTR>(TApplication::kBroughtForward);
+  };
+  if (!ask(0)) return false;
+  AllowSetForegroundWindow(pid);
+  return ask(1);
+}
 }  // namespace
+
+UINT TApplication::BringForwardMessage() {
+  static const UINT msg = RegisterWindowMessageW(L"TishBringForward");
+  return msg;
+}
+
+bool TApplication::HandedOverToRunningCopy(const wchar_t* title) {
+  SetLastError(ERROR_SUCCESS);
+  sessionClaim_.reset(CreateMutexW(nullptr, FALSE, kSessionClaim));
+  // Refused access, the name is held too, by a copy of higher rights: ask it all the same.
+  const DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < kFindRunningCopyMs; Sleep(50)) {
+    HWND w = nullptr;
+    bool found = false;
+    while ((w = FindWindowExW(nullptr, w, kAppClass, title))) {
+      if (AskToComeForward(w)) return true;
+      found = true;
+    }
+    // Windows there, and none gave the answer: not ours, or hung.
+    if (found) return false;
+  }
+  return false;
+}
 
 TApplication* Application() {
   static std::unique_ptr<TApplication> app = std::make_unique<TApplication>();
@@ -143,7 +191,7 @@ void TApplication::Minimize() {
     ShowWindow(form, SW_HIDE);
   }
   ShowWindow(hwnd_.get(), SW_MINIMIZE);
-  for (auto& listener : minimizeListeners_) listener();
+  for (auto& listener : showStateListeners_) listener();
 }
 
 void TApplication::Restore() {
@@ -187,8 +235,27 @@ void TApplication::BringToFront() {
   SetForegroundWindow(target);
 }
 
-void TApplication::AddMinimizeListener(std::function<void()> listener) {
-  minimizeListeners_.push_back(std::move(listener));
+void TApplication::AddShowStateListener(std::function<void()> listener) {
+  showStateListeners_.push_back(std::move(listener));
+}
+
+void TApplication::BringForward() {
+  Restore();  // from the tray or the taskbar; nothing when it is not minimised
+  HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
+  if (form) {
+    if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
+    ShowWindow(form, SW_SHOW);
+  }
+  if (form && !IsWindowEnabled(form)) {
+    // A box of ours is open over the form, which gave up its topmost place for it: the
+    // box comes to the front, the form stays under it.
+    SetForegroundWindow(GetLastActivePopup(hwnd_.get()));
+  } else {
+    // Above a topmost window that covers it, too.
+    if (form) mainForm_->RestoreTopmost();
+    BringToFront();
+  }
+  for (auto& listener : showStateListeners_) listener();
 }
 
 int TApplication::MessageBoxOwned(const std::wstring& text, const std::wstring& caption, UINT style) {
@@ -226,6 +293,12 @@ void TApplication::ShowException(const std::exception& error) {
 }
 
 LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == BringForwardMessage()) {
+    // Ending already: the new start had better go on as a program of its own.
+    if (terminated_) return 0;
+    if (wp == 1) BringForward();
+    return kBroughtForward;
+  }
   switch (msg) {
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {

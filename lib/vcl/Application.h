@@ -23,6 +23,20 @@ class TApplication : public TApplicationHost, public BaseWindow<TApplication> {
   TApplication();
   ~TApplication() override;
 
+  // One copy of the program per user session. Claims kSessionClaim in the session's own
+  // namespace (Local\) for the process's life. Where a running copy holds
+  // it already, asks that copy's application window (of this class and title) to come
+  // forward, handing it the foreground, and returns true: this start then ends, with no
+  // window of its own. False for the first copy, and where the other cannot be reached
+  // (hung, or a window of another program with that class and title, which does not
+  // give the answer): then this one starts as usual. Called before Initialize.
+  bool HandedOverToRunningCopy(const wchar_t* title);
+  // The name HandedOverToRunningCopy claims, and the message the running copy is asked
+  // with (wParam 0: whether it is one; 1: to come forward) and its answer to both.
+  static constexpr wchar_t kSessionClaim[] = L"Local\\Tishannik.OneCopy";
+  static UINT BringForwardMessage();
+  static constexpr LRESULT kBroughtForward = 0x54697368;
+
   // Creates the application window (titled with Title, carrying the taskbar button).
   void Initialize();
   const std::wstring& Title() const { return title_; }
@@ -66,7 +80,10 @@ class TApplication : public TApplicationHost, public BaseWindow<TApplication> {
   void RestoreInactive() override;
   bool IsMinimized() const override { return minimized_; }
   void BringToFront() override;
-  void AddMinimizeListener(std::function<void()> listener) override;
+  void AddShowStateListener(std::function<void()> listener) override;
+  // What another start asks for: the main form back from the tray or the taskbar, or
+  // from behind other windows, shown in front; then the listeners are told.
+  void BringForward();
 
   // A box owned by the application window. The stay-on-top form would cover it, so
   // while it is open the form is disabled and loses its topmost place.
@@ -89,7 +106,8 @@ class TApplication : public TApplicationHost, public BaseWindow<TApplication> {
   bool terminated_ = false;
   bool minimized_ = false;
   HWND focusBeforeMinimize_ = nullptr;
-  std::vector<std::function<void()>> minimizeListeners_;
+  std::vector<std::function<void()>> showStateListeners_;
+  UniqueKernelHandle sessionClaim_;
 };
 
 // The one application object of the program.

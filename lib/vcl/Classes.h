@@ -155,8 +155,10 @@ class TApplicationHost : public TComponent {
   virtual void RestoreInactive() = 0;
   virtual void BringToFront() = 0;
   virtual void Terminate() = 0;
-  // Told after each Minimize, for as long as the application lives.
-  virtual void AddMinimizeListener(std::function<void()> listener) = 0;
+  // Told after each Minimize, and after the main form was brought forward from outside
+  // (another start of the program), for as long as the application lives: IsMinimized
+  // tells which.
+  virtual void AddShowStateListener(std::function<void()> listener) = 0;
 };
 
 // The application in force, or null before it exists.

@@ -141,8 +141,16 @@ UINT TCoolTrayIcon::TaskbarCreatedMessage() {
 TCoolTrayIcon::TCoolTrayIcon(TComponent* owner) : TComponent(owner) {
   if (TApplicationHost* host = ApplicationHost()) {
     std::weak_ptr<int> alive = alive_;
-    host->AddMinimizeListener([this, alive] {
-      if (!alive.expired()) ApplicationMinimized();
+    host->AddShowStateListener([this, alive, host] {
+      if (alive.expired()) return;
+      if (host->IsMinimized()) {
+        ApplicationMinimized();
+        return;
+      }
+      // Brought forward from outside (another start of the program), the window is back:
+      // the icon that stood in for it goes, as after a click on it.
+      shownInactive_ = false;
+      if (minimizeToTray_ && iconVisible_) SetIconVisible(false);
     });
   }
 }
@@ -304,6 +312,7 @@ bool TCoolTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstrin
 }
 
 void TCoolTrayIcon::ShowMainForm() {
+  shownInactive_ = false;
   TApplicationHost* app = ApplicationHost();
   // Restoring shows the application window again, and with it the taskbar button.
   if (app && app->IsMinimized()) app->Restore();
@@ -318,20 +327,43 @@ void TCoolTrayIcon::ShowMainForm() {
 
 void TCoolTrayIcon::ShowMainFormInactive() {
   TApplicationHost* app = ApplicationHost();
+  HWND main = MainWindow();
+  if ((app && app->IsMinimized()) || (main && (!::IsWindowVisible(main) || ::IsIconic(main)))) {
+    shownInactive_ = true;
+  }
   if (app && app->IsMinimized()) app->RestoreInactive();
-  if (HWND main = MainWindow()) {
-    ::ShowWindow(main, ::IsIconic(main) ? SW_SHOWNOACTIVATE : SW_SHOWNA);
+  if (!main) return;
+  ::ShowWindow(main, ::IsIconic(main) ? SW_SHOWNOACTIVATE : SW_SHOWNA);
+  // Shown already, it may be covered by a topmost window the user went back to (a
+  // full-screen program): raised above it again. A window that is not topmost now (a
+  // box of the program's own lifts it for the box) keeps its place.
+  if (::GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+    ::SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
 void TCoolTrayIcon::ApplicationMinimized() {
   if (!minimizeToTray_) return;
+  shownInactive_ = false;
+  MinimizeIntoTray();
+}
+
+void TCoolTrayIcon::MinimizeIntoTray() {
   // Before anything is hidden: without the window there would be no way back.
   CallbackWindowNeeded();
-  if (HWND main = MainWindow()) ::ShowWindow(main, SW_HIDE);
+  iconVisible_ = true;
+  leftButtonDown_ = false;
   TApplicationHost* host = ApplicationHost();
-  if (HWND app = host ? host->Handle() : nullptr) ::ShowWindow(app, SW_HIDE);  // no taskbar button
-  SetIconVisible(true);
+  HWND app = host ? host->Handle() : nullptr;
+  if (!AddIcon()) {
+    // No tray to go to: a window hidden now could be neither restored nor cancelled.
+    // The taskbar button stays the way back, and a new taskbar brings the icon.
+    iconVisible_ = false;
+    if (app && !::IsWindowVisible(app)) ::ShowWindow(app, SW_SHOWMINNOACTIVE);
+    return;
+  }
+  if (HWND main = MainWindow()) ::ShowWindow(main, SW_HIDE);
+  if (app) ::ShowWindow(app, SW_HIDE);  // no taskbar button
 }
 
 namespace {
@@ -386,7 +418,14 @@ LRESULT TCoolTrayIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   } else if (msg == TaskbarCreatedMessage()) {
     // The new shell knows none of the old icons, and may have another density.
     ReloadIcon();
-    if (iconVisible_) AddIcon();
+    TApplicationHost* host = ApplicationHost();
+    if (minimizeToTray_ && host && host->IsMinimized()) {
+      // Minimised, in the tray or left on the taskbar when the tray refused the icon:
+      // into the new tray, or onto the taskbar should this one refuse it too.
+      MinimizeIntoTray();
+    } else if (iconVisible_) {
+      AddIcon();
+    }
   } else if (msg == WM_ENDSESSION && wp) {
     // The session ends and may end the process without destroying anything.
     if (iconVisible_) RemoveIcon();

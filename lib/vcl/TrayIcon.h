@@ -66,7 +66,10 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
   void SetIconVisible(bool visible);
 
   // When True, minimising the application hides the main window and the taskbar
-  // button and puts the icon into the notification area.
+  // button and puts the icon into the notification area. Where the shell refuses the
+  // icon (no taskbar running, or one restarting), the application stays minimised on
+  // the taskbar with its button instead, and goes into the tray when a taskbar is
+  // created anew and takes the icon.
   bool MinimizeToTray() const { return minimizeToTray_; }
   void SetMinimizeToTray(bool on) { minimizeToTray_ = on; }
 
@@ -83,9 +86,14 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
   // application in the foreground. The icon stays; the caller decides about it.
   void ShowMainForm();
   // Brings the main window back as ShowMainForm does, but without activating anything:
-  // shown and in its topmost place, the foreground window and the keyboard focus left
-  // where they are.
+  // shown and in its topmost place (raised there again when it was shown already, as
+  // another topmost window may cover it), the foreground window and the keyboard focus
+  // left where they are.
   void ShowMainFormInactive();
+  // Whether the main window is up because ShowMainFormInactive brought it back, and not
+  // the user: false again once the user brings it back (ShowMainForm, the application
+  // brought forward) or minimises it.
+  bool ShownInactive() const { return shownInactive_; }
 
   // The icon of a balloon: 0 to 4, numbered as the shell's flags for them.
   enum TBalloonKind : int {
@@ -137,6 +145,9 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void HandleMouse(UINT mouseMsg);
   void ApplicationMinimized();
+  // Into the tray where the shell takes the icon, the window and taskbar button hidden;
+  // otherwise the application is left minimised on the taskbar, its button shown.
+  void MinimizeIntoTray();
   NOTIFYICONDATAW NewRequest(UINT flags) const;
   void FillTip(NOTIFYICONDATAW& data) const;
   BOOL Notify(DWORD message, NOTIFYICONDATAW& data) const;
@@ -165,6 +176,7 @@ class TCoolTrayIcon : public TComponent, public BaseWindow<TCoolTrayIcon> {
   bool minimizeToTray_ = false;
   bool enabled_ = true;
   bool leftButtonDown_ = false;
+  bool shownInactive_ = false;
   HWND mainWindow_ = nullptr;
   // The application keeps its listeners for good; they check this before using us.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -2,31 +2,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include "tools/driver/ControlIds.h"
 #include "tests/support/TestedProgram.h"
+#include "tests/support/TrayFromOutside.h"
 
 namespace {
 
-constexpr UINT kTrayCallback = WM_APP + 0x54;  // the program's tray notifications
-constexpr UINT kIconId = 1;
-
-HWND TrayWindow(const ProgramDriver& program) { return program.TopLevelWindow(L"TishTrayIconWindow"); }
-
-// The shell accepts a change only for an icon it holds.
-bool IconInTray(HWND trayWindow) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = trayWindow;
-  data.uID = kIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
-void ClickIcon(HWND trayWindow) {
-  PostMessageW(trayWindow, kTrayCallback, kIconId, WM_LBUTTONDOWN);
-  PostMessageW(trayWindow, kTrayCallback, kIconId, WM_LBUTTONUP);
-}
+using tray_from_outside::ClickIcon;
+using tray_from_outside::IconInTray;
+using tray_from_outside::TrayWindow;
 
 TEST(TrayEndToEnd, MinimisingGoesToTheTrayAndAClickComesBack) {
   TestedProgram program;

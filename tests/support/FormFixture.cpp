@@ -75,6 +75,7 @@ FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int
 
   vcl::ShellNotifySeam() = [this](DWORD message, NOTIFYICONDATAW* data) {
     shellCalls.push_back({message, *data});
+    if (trayRefused) return FALSE;
     const bool balloon = message == NIM_MODIFY && (data->uFlags & NIF_INFO) && data->szInfo[0];
     return balloon && refuseBalloons ? FALSE : TRUE;
   };

@@ -89,6 +89,8 @@ class FormFixture {
   // What the shell answers a balloon request, and what Windows says of the user's
   // notifications (accepted unless a test says otherwise).
   bool refuseBalloons = false;
+  // No notification area to be had (no taskbar running): every request fails.
+  bool trayRefused = false;
   QUERY_USER_NOTIFICATION_STATE notificationState = QUNS_ACCEPTS_NOTIFICATIONS;
   HRESULT notificationResult = S_OK;
   // What the next message box does before it returns (e.g. press cancel).

@@ -241,6 +241,19 @@ bool ProgramDriver::MinimiseToTray() {
   return true;
 }
 
+bool ProgramDriver::ArmMinutesAhead(int minutes) {
+  if (!StepMinutesAhead(minutes)) {
+    problem_ = "the picker did not step";
+    return false;
+  }
+  Click(ids::btn_doit);
+  if (!WaitFor([this] { return InCountdownView(); }, 10000)) {
+    problem_ = "no countdown view";
+    return false;
+  }
+  return true;
+}
+
 std::int64_t ProgramDriver::ArmWholeMinuteAhead(int minLeadMs) {
   // Time for the clicks on the pickers, which take a few hundred milliseconds each.
   constexpr int kClicksMs = 3000;

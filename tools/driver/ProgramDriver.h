@@ -77,6 +77,9 @@ class ProgramDriver {
   // The chosen time before the current one, as started: the minute two back, or where
   // it is below 2 the hour one back. False if a step failed.
   bool StepIntoThePast() const;
+  // The chosen time `minutes` ahead (StepMinutesAhead), armed: the main button pressed
+  // and the countdown view shown. False (with Problem) if not.
+  bool ArmMinutesAhead(int minutes);
   // Sets the pickers to the first whole minute at least `minLeadMs` ahead (plus time for
   // the clicks) and presses the main button; tries again if the clicks took too long.
   // The target as LocalMs, or -1 (with Problem) when it could not be armed.
