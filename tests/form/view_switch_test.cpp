@@ -27,17 +27,6 @@ int ColonChangesWhilePumping(FormFixture& f, int ms) {
   return changes;
 }
 
-// Esc pressed on the control that has the keyboard focus, handled by the message loop.
-void PressEscape(FormFixture& f) {
-  HWND form = f.form->Handle();
-  HWND target = GetFocus();
-  if (!target || (target != form && !IsChild(form, target))) target = form;
-  const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1 | (scan << 16));
-  PostMessageW(target, WM_KEYUP, VK_ESCAPE, 1 | (scan << 16) | (1u << 30) | (1u << 31));
-  f.Pump();
-}
-
 // One second of the countdown: the clock moves on and tm_act fires.
 void TickOneSecond(FormFixture& f) {
   f.clock.Advance(1000);

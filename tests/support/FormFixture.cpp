@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "lib/vcl/Application.h"
+#include "tools/driver/Input.h"
 
 FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int second, int msec,
                          const TIME_ZONE_INFORMATION& zone, const wchar_t* locale)
@@ -145,3 +146,11 @@ LRESULT InputClock::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool FormFixture::TerminateRequested() const { return vcl::Application()->Terminated(); }
+
+void PressEscape(FormFixture& f) {
+  HWND form = f.form->Handle();
+  HWND target = GetFocus();
+  if (!target || (target != form && !IsChild(form, target))) target = form;
+  PostKeyStroke(target, VK_ESCAPE);
+  f.Pump();
+}

@@ -107,3 +107,7 @@ class FormFixture {
   ScopedOverride<vcl::ShellNotifyFn> shell_{vcl::ShellNotifySeam()};
   ScopedOverride<vcl::NotificationStateFn> notificationState_{vcl::NotificationStateSeam()};
 };
+
+// Esc pressed on the control that has the keyboard focus (the form when the focus lies
+// elsewhere), handled by the message loop.
+void PressEscape(FormFixture& f);

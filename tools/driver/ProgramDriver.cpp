@@ -5,6 +5,7 @@
 
 #include "tools/driver/AccessibleReader.h"
 #include "tools/driver/ControlIds.h"
+#include "tools/driver/Input.h"
 
 namespace {
 
@@ -190,9 +191,7 @@ HWND ProgramDriver::FocusedWindow() const {
 void ProgramDriver::Key(WORD vk) const {
   HWND target = FocusedWindow();
   if (!target) target = main_;
-  const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
-  PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+  PostKeyStroke(target, vk);
 }
 
 bool ProgramDriver::Step(int spinId, int labelId, bool up, int timeoutMs) const {
