@@ -333,8 +333,7 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
           break;
         case Step::ToZero:
           for (int i = 0; i < 5 && f.form->tm_act->Enabled(); ++i) {
-            f.clock.Advance(1000);
-            f.form->tm_act->Tick();
+            f.TickCountdown();
           }
           EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"0");
           EXPECT_TRUE(f.TerminateRequested());
@@ -388,12 +387,6 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
 }
 
 namespace {
-
-// A power broadcast as Windows sends it to the top-level windows: the application's
-// window surely receives it, while the form may be hidden in the tray.
-void Broadcast(WPARAM event) {
-  SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, event, 0);
-}
 
 constexpr std::int64_t kMinuteMs = 60 * 1000;
 
@@ -498,7 +491,7 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
     const size_t armedCalls = calls.log.size();
 
     f.clock.Advance(r.sleptMs);
-    for (WPARAM event : r.events) Broadcast(event);
+    for (WPARAM event : r.events) FormFixture::BroadcastPower(event);
 
     EXPECT_EQ(f.form->lbl_ostvr->Caption(), r.count);
     if (std::wstring(r.count) != L"3600") {
@@ -533,19 +526,18 @@ TEST(WakeTimer, SetAgainAfterEachWakeAndEachChangeOfTheClockOrZone) {
     rtl::Clock() = rtl::ZoneClock(z, [&f] { return f.clock.Utc(); });
   };
   auto tick = [](FormFixture& f) {
-    f.clock.Advance(1000);
-    f.form->tm_act->Tick();
+    f.TickCountdown();
   };
   // Woken by the timer 150 s before the moment, then 30 ticks, then the second sleep.
   auto twoSleeps = [tick](FormFixture& f, bool broadcast) {
     f.clock.Advance(57 * kMinuteMs + 30 * 1000);
-    Broadcast(PBT_APMRESUMEAUTOMATIC);
+    FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
     EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"150");
     for (int i = 0; i < 30; ++i) tick(f);
     EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"120");
     f.clock.Advance(10 * kMinuteMs);
     if (broadcast) {
-      Broadcast(PBT_APMRESUMEAUTOMATIC);
+      FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
     } else {
       tick(f);
     }
@@ -639,8 +631,8 @@ TEST(KeepAwake, AWakeInTheSetUpViewDoesNothing) {
     const size_t shellBefore = f.shellCalls.size();
 
     f.clock.Advance(120 * kMinuteMs);
-    Broadcast(PBT_APMRESUMEAUTOMATIC);
-    Broadcast(PBT_APMRESUMESUSPEND);
+    FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
+    FormFixture::BroadcastPower(PBT_APMRESUMESUSPEND);
     f.Pump();
 
     EXPECT_EQ(calls.log.size(), callsBefore);

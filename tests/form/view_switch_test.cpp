@@ -27,12 +27,6 @@ int ColonChangesWhilePumping(FormFixture& f, int ms) {
   return changes;
 }
 
-// One second of the countdown: the clock moves on and tm_act fires.
-void TickOneSecond(FormFixture& f) {
-  f.clock.Advance(1000);
-  f.form->tm_act->Tick();
-}
-
 // Every control's visibility flag, in the form's order.
 std::vector<bool> Visibilities(TForm1* form) {
   std::vector<bool> flags;
@@ -56,8 +50,8 @@ TEST(ViewSwitch, ArmCancelArmAgainGivesAFreshCountEachTime) {
   EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "");
   EXPECT_FALSE(f.form->tm_dvtch->Enabled());
   EXPECT_TRUE(f.form->tm_act->Enabled());
-  TickOneSecond(f);
-  TickOneSecond(f);
+  f.TickCountdown();
+  f.TickCountdown();
   EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"5398");
 
   f.form->BitBtn_canc->Click();
@@ -194,8 +188,8 @@ TEST(ViewSwitch, CancelWithOneSecondLeftRequestsNothing) {
   Choose(f.form, 2025, 6, 23, 22, 0);
   f.form->btn_doit->Click();
   ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"3");
-  TickOneSecond(f);
-  TickOneSecond(f);
+  f.TickCountdown();
+  f.TickCountdown();
   ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"1");
 
   f.form->BitBtn_canc->Click();
@@ -219,7 +213,7 @@ TEST(ViewSwitch, CancelEmptiesTheTrayHint) {
     f.form->rb2->SetChecked(true);
     Choose(f.form, 2025, 6, 23, 22, 30);
     f.form->btn_doit->Click();
-    TickOneSecond(f);
+    f.TickCountdown();
     const std::wstring ticked = L"До перезагрузки компьютера \r     осталось 5399сек.\r";
     ASSERT_EQ(f.form->ctic->Hint(), ticked);
     if (cancel) {

@@ -147,6 +147,15 @@ LRESULT InputClock::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 bool FormFixture::TerminateRequested() const { return vcl::Application()->Terminated(); }
 
+void FormFixture::TickCountdown(std::int64_t afterMs) {
+  clock.Advance(afterMs);
+  form->tm_act->Tick();
+}
+
+void FormFixture::BroadcastPower(WPARAM event) {
+  SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, event, 0);
+}
+
 void PressEscape(FormFixture& f) {
   HWND form = f.form->Handle();
   HWND target = GetFocus();

@@ -79,6 +79,12 @@ class FormFixture {
   void ClickControl(vcl::TControl* control);
   // Whether the application asked to terminate since the fixture began.
   bool TerminateRequested() const;
+  // One tick of the countdown `afterMs` after the last: the clock moves on and tm_act
+  // fires, as its timer would.
+  void TickCountdown(std::int64_t afterMs = 1000);
+  // A power broadcast (PBT_...) as Windows sends it to the top-level windows: the
+  // application's window surely receives it, while the form may be hidden in the tray.
+  static void BroadcastPower(WPARAM event);
 
   FakeClock clock;
   ScopedFormatSettings settings;
