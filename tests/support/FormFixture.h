@@ -25,6 +25,7 @@
 #include "src/Unit1Power.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScopedFormatSettings.h"
+#include "tests/support/Seams.h"
 #include "tests/support/ScopedOverride.h"
 
 struct RecordedBox {
