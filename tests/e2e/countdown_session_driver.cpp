@@ -79,9 +79,6 @@ int main() {
   SessionWatch watch;
   watch.poll = Poll;
   watch.queryEndSession = SessionEnds;
-  watch.endSession = [](WPARAM wp, LPARAM lp) {
-    Say("WM_ENDSESSION wParam=" + std::to_string(wp) + " lParam=" + std::to_string(lp));
-  };
   HWND hwnd = StartSessionWatch(L"TishCountdownWatcher", kGiveUpMs, std::move(watch));
   if (!hwnd) return 2;
   Say("ready");

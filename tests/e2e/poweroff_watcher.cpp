@@ -44,10 +44,6 @@ int main() {
   watch.queryEndSession = [](LPARAM lp) {
     Say("WM_QUERYENDSESSION lParam=" + Hex(static_cast<ULONG_PTR>(lp)));
   };
-  watch.endSession = [](WPARAM wp, LPARAM lp) {
-    Say("WM_ENDSESSION wParam=" + std::to_string(wp) + " lParam=" +
-        Hex(static_cast<ULONG_PTR>(lp)));
-  };
   HWND hwnd = StartSessionWatch(L"TishPowerOffWatcher", kGiveUpMs, std::move(watch));
   if (!hwnd) return 2;
   Say("ready");

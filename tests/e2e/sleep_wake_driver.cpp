@@ -105,9 +105,6 @@ int main(int argc, char** argv) {
     Say("WM_QUERYENDSESSION at " + std::to_string(now - g_targetMs) + " " +
         std::to_string(g_wokeMs < 0 ? -1 : now - g_wokeMs));
   };
-  watch.endSession = [](WPARAM wp, LPARAM lp) {
-    Say("WM_ENDSESSION wParam=" + std::to_string(wp) + " lParam=" + std::to_string(lp));
-  };
   HWND hwnd = StartSessionWatch(L"TishSleepWakeWatcher", kGiveUpMs, std::move(watch));
   if (!hwnd) return 2;
   Say("ready");

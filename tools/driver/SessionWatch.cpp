@@ -30,7 +30,7 @@ LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (g_watch.queryEndSession) g_watch.queryEndSession(lp);
       return TRUE;
     case WM_ENDSESSION:
-      if (g_watch.endSession) g_watch.endSession(wp, lp);
+      Say("WM_ENDSESSION wParam=" + std::to_string(wp) + " lParam=" + std::to_string(lp));
       return 0;
     default:
       return ::DefWindowProcW(hwnd, msg, wp, lp);

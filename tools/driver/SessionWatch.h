@@ -7,13 +7,13 @@
 
 #include <functional>
 
-// What a driver does at each event; any may be empty.
+// What a driver does at each event; any may be empty. WM_ENDSESSION is said as
+// "WM_ENDSESSION wParam=<n> lParam=<n>", and the driver keeps running after it: the
+// session end itself must end it.
 struct SessionWatch {
-  std::function<void()> poll;                        // each poll (StartPolling)
-  std::function<void()> inLoop;                      // once, from the loop (RunInLoop)
-  std::function<void(LPARAM)> queryEndSession;       // before the answer TRUE
-  std::function<void(WPARAM, LPARAM)> endSession;    // the driver keeps running after it:
-                                                     // the session end itself must end it
+  std::function<void()> poll;                   // each poll (StartPolling)
+  std::function<void()> inLoop;                 // once, from the loop (RunInLoop)
+  std::function<void(LPARAM)> queryEndSession;  // before the answer TRUE
 };
 
 // The watch window of `className`, the events going to `watch` (one watch a process), and
