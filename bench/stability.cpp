@@ -143,8 +143,7 @@ class Run {
 
   // One countdown tick a second later, as the timer would fire it, and what it drew.
   void Tick() {
-    f_.clock.Advance(1000);
-    form()->tm_act->Tick();
+    f_.TickCountdown();
     f_.Pump();
     for (const RecordedShellCall& call : f_.shellCalls) {
       if ((call.data.uFlags & NIF_INFO) && call.data.szInfo[0]) ++balloons_;

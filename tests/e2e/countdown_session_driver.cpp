@@ -14,15 +14,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tools/driver/ControlIds.h"
 #include "tools/driver/Output.h"
 #include "tools/driver/ProgramDriver.h"
+#include "tools/driver/SessionWatch.h"
 
 namespace {
 
-constexpr UINT_PTR kPollTimer = 1;
-constexpr UINT_PTR kGiveUpTimer = 2;
 // Longer than any count armed here, shorter than the script's own limit.
 constexpr UINT kGiveUpMs = 150000;
 // The target is the first whole minute at least this far ahead when the button is pressed.
@@ -50,49 +50,37 @@ void ArmNextMinute() {
     Fail("count " + std::to_string(count) + " does not match the target");
 }
 
-LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_TIMER:
-      if (wp == kGiveUpTimer) {
-        Say("gave up");
-        ::ExitProcess(3);
-      }
-      if (wp == kPollTimer && ::IsWindow(g_program.MainWindow())) {
-        const std::wstring count = g_program.Text(ids::lbl_ostvr);
-        if (count != g_lastCount) {
-          g_lastCount = count;
-          Say("count " + Narrow(count));
-        }
-      }
-      return 0;
-    case WM_QUERYENDSESSION: {
-      Say("WM_QUERYENDSESSION at " + std::to_string(ProgramDriver::NowLocalMs() - g_targetMs) +
-          " ms after the target");
-      // The program asks to terminate right after its request, so it ends by itself at
-      // once; the session end would only kill it later (with exit code 0 as well).
-      const DWORD code = g_program.WaitExit(3000);
-      if (code != STILL_ACTIVE) {
-        Say("program ended by itself with exit code " + std::to_string(code));
-      } else {
-        Say("program still running at the session end");
-      }
-      return TRUE;
-    }
-    case WM_ENDSESSION:
-      // Keep running: the session end itself must end the process.
-      Say("WM_ENDSESSION wParam=" + std::to_string(wp) + " lParam=" + std::to_string(lp));
-      return 0;
-    default:
-      return ::DefWindowProcW(hwnd, msg, wp, lp);
+// The count, each time it changes.
+void Poll() {
+  if (!::IsWindow(g_program.MainWindow())) return;
+  const std::wstring count = g_program.Text(ids::lbl_ostvr);
+  if (count != g_lastCount) {
+    g_lastCount = count;
+    Say("count " + Narrow(count));
+  }
+}
+
+void SessionEnds(LPARAM) {
+  Say("WM_QUERYENDSESSION at " + std::to_string(ProgramDriver::NowLocalMs() - g_targetMs) +
+      " ms after the target");
+  // The program asks to terminate right after its request, so it ends by itself at
+  // once; the session end would only kill it later (with exit code 0 as well).
+  const DWORD code = g_program.WaitExit(3000);
+  if (code != STILL_ACTIVE) {
+    Say("program ended by itself with exit code " + std::to_string(code));
+  } else {
+    Say("program still running at the session end");
   }
 }
 
 }  // namespace
 
 int main() {
-  HWND hwnd = ProgramDriver::CreateSessionWatchWindow(L"TishCountdownWatcher", WatchProc);
+  SessionWatch watch;
+  watch.poll = Poll;
+  watch.queryEndSession = SessionEnds;
+  HWND hwnd = StartSessionWatch(L"TishCountdownWatcher", kGiveUpMs, std::move(watch));
   if (!hwnd) return 2;
-  ::SetTimer(hwnd, kGiveUpTimer, kGiveUpMs, nullptr);
   Say("ready");
 
   // The window shows its labels once it is visible.
@@ -102,12 +90,6 @@ int main() {
   if (!g_program.MinimiseToTray()) Fail(g_program.Problem());
   Say("minimised");
 
-  ::SetTimer(hwnd, kPollTimer, 200, nullptr);
-  MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-  Say("message loop ended");
-  return 4;
+  StartPolling(hwnd, 200);
+  return RunSessionWatch();
 }

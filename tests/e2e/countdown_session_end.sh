@@ -19,6 +19,7 @@ WAIT_SECONDS=200
 
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
+runs_for_minutes "a minute" "a count to the next whole minute, then the power request ends the Wine session"
 need_file driver "$driver"
 need_file program "$program"
 own_prefix_trap

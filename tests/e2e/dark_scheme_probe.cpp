@@ -24,52 +24,6 @@
 
 namespace {
 
-// A window's client area as it stands on the screen.
-class ScreenPixels {
- public:
-  explicit ScreenPixels(HWND hwnd) : pixels_(ScreenPixelsOf(hwnd)) {}
-
-  int Width() const { return pixels_.width; }
-  int Height() const { return pixels_.height; }
-
-  // The pixels of a rectangle that differ clearly in brightness from its most common
-  // colour (what lies under them), and in how many rows they lie: text and arrows span
-  // several rows, a frame line one or two.
-  struct Ink {
-    int pixels = 0;
-    int rows = 0;
-  };
-  Ink InkOf(RECT r) const {
-    Ink ink;
-    r.left = std::max(r.left, 0L);
-    r.top = std::max(r.top, 0L);
-    r.right = std::min(r.right, static_cast<LONG>(pixels_.width));
-    r.bottom = std::min(r.bottom, static_cast<LONG>(pixels_.height));
-    if (pixels_.Empty() || r.left >= r.right || r.top >= r.bottom) return ink;
-    std::map<unsigned, int> counts;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) ++counts[At(x, y)];
-    const unsigned back = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                            return a.second < b.second;
-                          })->first;
-    for (int y = r.top; y < r.bottom; ++y) {
-      int inRow = 0;
-      for (int x = r.left; x < r.right; ++x) inRow += std::abs(Luma(At(x, y)) - Luma(back)) > 60;
-      ink.pixels += inRow;
-      ink.rows += inRow > 0;
-    }
-    return ink;
-  }
-
- private:
-  unsigned At(int x, int y) const { return pixels_.At(x, y); }
-  static int Luma(unsigned c) {
-    return static_cast<int>(((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10);
-  }
-
-  Pixels pixels_;
-};
-
 struct Part {
   std::string name;
   HWND window;
@@ -162,8 +116,8 @@ int Check(const std::string& path, bool themed, int holdMs) {
         lines.clear();
         visible = true;
         for (const Part& part : parts) {
-          const ScreenPixels pixels(part.window);
-          const ScreenPixels::Ink ink = pixels.InkOf(part.rect);
+          const Pixels pixels = ScreenPixelsOf(part.window);
+          const Pixels::Ink ink = pixels.InkOf(part.rect);
           const bool ok = ink.pixels >= 4 && ink.rows >= part.minRows;
           visible = visible && ok;
           lines.push_back(std::string(ok ? "visible " : "FAIL not visible: ") + part.name + ": " +

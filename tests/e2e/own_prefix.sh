@@ -15,6 +15,8 @@
 #                                      WM_ENDSESSION that ends the session
 #   need_file WHAT PATH                the test cannot run without the file: it fails,
 #                                      saying which is missing
+#   runs_for_minutes HOW_LONG WHY      the first line of a test that runs for minutes:
+#                                      "this test runs for about HOW_LONG: WHY"
 #   own_prefix_shell_desktop           the prefix's desktop gets a taskbar and a
 #                                      notification area, as the tests' own prefix has
 #   keep_clear_of_clock_changes HHMM MINUTES
@@ -47,6 +49,14 @@ own_prefix_begin() {
 own_prefix_shell_desktop() {
   timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
   timeout 60 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1 || true
+}
+
+runs_for_minutes() {
+  local line="this test runs for about $1: $2"
+  echo "$line"
+  # CTest shows a test's output only once it ends: the terminal that runs the suite, where
+  # there is one, hears it now.
+  { printf '%s\n' "$line" >/dev/tty; } 2>/dev/null || true
 }
 
 need_file() {

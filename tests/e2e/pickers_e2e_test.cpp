@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/driver/ControlIds.h"
+#include "tools/driver/Input.h"
 #include "tests/support/TestedProgram.h"
 
 namespace {
@@ -23,9 +24,6 @@ POINT HalfPoint(HWND spin, bool upper) {
   return p;
 }
 
-void Press(HWND spin, POINT p) { PostMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y)); }
-void Release(HWND spin, POINT p) { PostMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y)); }
-
 TEST(PickersEndToEnd, AQuickClickStepsOnceAndHoldingRepeats) {
   TestedProgram program;
   ASSERT_NE(program.MainWindow(), nullptr);
@@ -34,8 +32,8 @@ TEST(PickersEndToEnd, AQuickClickStepsOnceAndHoldingRepeats) {
   const int start = Number(program.Text(ids::lbl_minut));
 
   POINT up = HalfPoint(minuteSpin, true);
-  Press(minuteSpin, up);
-  Release(minuteSpin, up);
+  PressMouse(minuteSpin, up);
+  ReleaseMouse(minuteSpin, up);
   ASSERT_TRUE(ProgramDriver::WaitFor(
       [&] { return Number(program.Text(ids::lbl_minut)) == (start + 1) % 60; }, 5000));
   Sleep(700);  // no repeat follows a quick click
@@ -44,9 +42,9 @@ TEST(PickersEndToEnd, AQuickClickStepsOnceAndHoldingRepeats) {
   // Held about 1.1 s: repeats at 400 ms and then every 100 ms, and one more at the
   // release: about nine steps; Wine's timers may run late.
   const int before = Number(program.Text(ids::lbl_minut));
-  Press(minuteSpin, up);
+  PressMouse(minuteSpin, up);
   Sleep(1100);
-  Release(minuteSpin, up);
+  ReleaseMouse(minuteSpin, up);
   Sleep(300);
   const int steps = (Number(program.Text(ids::lbl_minut)) - before + 60) % 60;
   EXPECT_GE(steps, 4);
@@ -58,8 +56,8 @@ TEST(PickersEndToEnd, AQuickClickStepsOnceAndHoldingRepeats) {
   HWND hourSpin = program.Control(ids::SpinButton3);
   const int hourBefore = Number(program.Text(ids::lbl_hour));
   POINT down = HalfPoint(hourSpin, false);
-  Press(hourSpin, down);
-  Release(hourSpin, down);
+  PressMouse(hourSpin, down);
+  ReleaseMouse(hourSpin, down);
   EXPECT_TRUE(ProgramDriver::WaitFor(
       [&] { return Number(program.Text(ids::lbl_hour)) == (hourBefore + 23) % 24; }, 5000));
 }
@@ -82,15 +80,15 @@ TEST(PickersEndToEnd, TheMonthSpinStepsTheCalendarAndTheDateLabel) {
 
   // Back from the current month: refused.
   POINT down = HalfPoint(monthSpin, false);
-  Press(monthSpin, down);
-  Release(monthSpin, down);
+  PressMouse(monthSpin, down);
+  ReleaseMouse(monthSpin, down);
   Sleep(500);
   EXPECT_EQ(program.Text(ids::lbl_Date), today);
 
   // Forward: the month moves on (the day may be clamped to the new month's length).
   POINT up = HalfPoint(monthSpin, true);
-  Press(monthSpin, up);
-  Release(monthSpin, up);
+  PressMouse(monthSpin, up);
+  ReleaseMouse(monthSpin, up);
   const int nextMonth = start->wMonth % 12 + 1;
   const int nextYear = start->wMonth == 12 ? start->wYear + 1 : start->wYear;
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return onMonth(nextYear, nextMonth); }, 5000))
@@ -98,8 +96,8 @@ TEST(PickersEndToEnd, TheMonthSpinStepsTheCalendarAndTheDateLabel) {
 
   // And back again to the current month.
   down = HalfPoint(monthSpin, false);
-  Press(monthSpin, down);
-  Release(monthSpin, down);
+  PressMouse(monthSpin, down);
+  ReleaseMouse(monthSpin, down);
   EXPECT_TRUE(ProgramDriver::WaitFor([&] { return onMonth(start->wYear, start->wMonth); }, 5000));
 }
 

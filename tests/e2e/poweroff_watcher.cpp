@@ -9,16 +9,15 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "lib/vcl/Dialogs.h"
 #include "src/Unit1Power.h"
 #include "tools/driver/Output.h"
-#include "tools/driver/ProgramDriver.h"
+#include "tools/driver/SessionWatch.h"
 
 namespace {
 
-constexpr UINT kMakeRequest = WM_APP + 1;
-constexpr UINT_PTR kGiveUpTimer = 1;
 // Longer than the script waits, so a process that nobody ends shows as such.
 constexpr UINT kGiveUpMs = 150000;
 
@@ -26,31 +25,6 @@ std::string Hex(ULONG_PTR v) {
   char buf[24];
   wsprintfA(buf, "0x%lX", static_cast<unsigned long>(v));
   return buf;
-}
-
-LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case kMakeRequest:
-      PerformPowerAction(PowerAction::PowerOff);
-      Say("requested");
-      return 0;
-    case WM_QUERYENDSESSION:
-      Say("WM_QUERYENDSESSION lParam=" + Hex(static_cast<ULONG_PTR>(lp)));
-      return TRUE;
-    case WM_ENDSESSION:
-      // Keep running: the session end itself must end the process.
-      Say("WM_ENDSESSION wParam=" + std::to_string(wp) + " lParam=" +
-          Hex(static_cast<ULONG_PTR>(lp)));
-      return 0;
-    case WM_TIMER:
-      if (wp == kGiveUpTimer) {
-        Say("gave up");
-        ::ExitProcess(3);
-      }
-      return 0;
-    default:
-      return ::DefWindowProcW(hwnd, msg, wp, lp);
-  }
 }
 
 }  // namespace
@@ -62,21 +36,18 @@ int main() {
     return IDOK;
   };
 
-  HWND hwnd = ProgramDriver::CreateSessionWatchWindow(L"TishPowerOffWatcher", WatchProc);
-  if (!hwnd) {
-    Say("no watch window, error " + std::to_string(::GetLastError()));
-    return 2;
-  }
-  ::SetTimer(hwnd, kGiveUpTimer, kGiveUpMs, nullptr);
+  SessionWatch watch;
+  watch.inLoop = [] {
+    PerformPowerAction(PowerAction::PowerOff);
+    Say("requested");
+  };
+  watch.queryEndSession = [](LPARAM lp) {
+    Say("WM_QUERYENDSESSION lParam=" + Hex(static_cast<ULONG_PTR>(lp)));
+  };
+  HWND hwnd = StartSessionWatch(L"TishPowerOffWatcher", kGiveUpMs, std::move(watch));
+  if (!hwnd) return 2;
   Say("ready");
   // The request is made from inside the message loop, as the countdown tick makes it.
-  ::PostMessageW(hwnd, kMakeRequest, 0, 0);
-
-  MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-  Say("message loop ended");
-  return 4;
+  RunInLoop(hwnd);
+  return RunSessionWatch();
 }

@@ -53,68 +53,40 @@ const LocaleRow* RowOfTheseSettings() {
 
 using Ink = std::vector<std::string>;  // rows of '#' (ink) and '.'
 
-// A window's client area as it stands on the screen: ink where a pixel differs clearly
-// from the background, the most common colour of the rectangle looked at.
-class ScreenPixels {
- public:
-  explicit ScreenPixels(HWND hwnd) : pixels_(ScreenPixelsOf(hwnd)) {}
-  explicit ScreenPixels(Pixels pixels) : pixels_(std::move(pixels)) {}
-
-  int Width() const { return pixels_.width; }
-  int Height() const { return pixels_.height; }
-  bool Captured() const { return !pixels_.Empty(); }
-
-  // Ink of a rectangle, cropped to the ink's bounding box: one string a row, '#' for ink.
-  Ink InkOf(const RECT& r) const {
-    std::map<unsigned, int> counts;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) ++counts[At(x, y)];
-    if (counts.empty()) return {};
-    const unsigned back = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                            return a.second < b.second;
-                          })->first;
-    Ink rows;
-    for (int y = r.top; y < r.bottom; ++y) {
-      std::string row;
-      for (int x = r.left; x < r.right; ++x) row += Differs(At(x, y), back) ? '#' : '.';
-      rows.push_back(row);
-    }
-    return Crop(rows);
+// Ink of a rectangle, cropped to the ink's bounding box: one string a row, '#' for a pixel
+// that stands out from the rectangle's most common colour.
+Ink InkOf(const Pixels& p, const RECT& rect) {
+  const RECT r = p.Within(rect);
+  if (r.left >= r.right || r.top >= r.bottom) return {};
+  const std::uint32_t back = p.MostCommon(r);
+  Ink rows;
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::string row;
+    for (int x = r.left; x < r.right; ++x) row += Pixels::StandsOut(p.At(x, y), back) ? '#' : '.';
+    rows.push_back(row);
   }
-
- private:
-  unsigned At(int x, int y) const { return pixels_.At(x, y); }
-  static int Luma(unsigned c) {
-    return ((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10;
+  int top = -1, bottom = -1, left = -1, right = -1;
+  for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+    const size_t first = rows[y].find('#');
+    if (first == std::string::npos) continue;
+    const int last = static_cast<int>(rows[y].rfind('#'));
+    if (top < 0) top = y;
+    bottom = y;
+    left = left < 0 ? static_cast<int>(first) : std::min(left, static_cast<int>(first));
+    right = std::max(right, last);
   }
-  static bool Differs(unsigned c, unsigned back) { return std::abs(Luma(c) - Luma(back)) > 60; }
-
-  static Ink Crop(const Ink& rows) {
-    int top = -1, bottom = -1, left = -1, right = -1;
-    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
-      const size_t first = rows[y].find('#');
-      if (first == std::string::npos) continue;
-      const int last = static_cast<int>(rows[y].rfind('#'));
-      if (top < 0) top = y;
-      bottom = y;
-      left = left < 0 ? static_cast<int>(first) : std::min(left, static_cast<int>(first));
-      right = std::max(right, last);
-    }
-    Ink out;
-    for (int y = top; top >= 0 && y <= bottom; ++y) {
-      out.push_back(rows[y].substr(left, right - left + 1));
-    }
-    return out;
+  Ink out;
+  for (int y = top; top >= 0 && y <= bottom; ++y) {
+    out.push_back(rows[y].substr(left, right - left + 1));
   }
-
-  Pixels pixels_;
-};
+  return out;
+}
 
 // The cell of the month grid at a column and row, as the calendar lays it out: seven
 // columns and seven rows sharing the client area out.
-RECT CalendarCell(const ScreenPixels& p, int column, int row) {
-  return RECT{MulDiv(column, p.Width(), 7), MulDiv(row, p.Height(), 7),
-              MulDiv(column + 1, p.Width(), 7) - 1, MulDiv(row + 1, p.Height(), 7) - 1};
+RECT CalendarCell(const Pixels& p, int column, int row) {
+  return RECT{MulDiv(column, p.width, 7), MulDiv(row, p.height, 7),
+              MulDiv(column + 1, p.width, 7) - 1, MulDiv(row + 1, p.height, 7) - 1};
 }
 
 std::string Picture(const Ink& ink) {
@@ -175,7 +147,7 @@ Ink InkOfText(const vcl::TFont& font, const std::wstring& text) {
   pixels.width = kWidth;
   pixels.height = kHeight;
   pixels.pixels.assign(bits, bits + kWidth * kHeight);
-  return ScreenPixels(std::move(pixels)).InkOf(RECT{0, 0, kWidth, kHeight});
+  return InkOf(pixels, RECT{0, 0, kWidth, kHeight});
 }
 
 // What a font draws for a character that neither it nor the faces linked to it have: the
@@ -239,17 +211,17 @@ TEST(StartUpUnderRegionalSettings, DayNumbersAreDigitsAndTheChosenTimeHasNoBoxes
   // numbers, so seven different pictures; boxes would draw the unselected ones alike.
   // The last cell of row 6 is always empty.
   const Ink missingInCalendar = DistinctMissingGlyphOf(CalendarFont());
-  ScreenPixels grid(program.Control(ids::Calendar1));
-  ASSERT_TRUE(grid.Captured());
+  const Pixels grid = ScreenPixelsOf(program.Control(ids::Calendar1));
+  ASSERT_TRUE(!grid.Empty());
   std::set<Ink> pictures;
   for (int column = 0; column < 7; ++column) {
-    const Ink ink = grid.InkOf(CalendarCell(grid, column, 4));
+    const Ink ink = InkOf(grid, CalendarCell(grid, column, 4));
     EXPECT_FALSE(ink.empty()) << "nothing drawn in column " << column;
     EXPECT_FALSE(HoldsMark(ink, missingInCalendar)) << Picture(ink);
     pictures.insert(ink);
   }
   EXPECT_EQ(pictures.size(), 7u) << "day numbers drawn alike:\n" << Picture(*pictures.begin());
-  EXPECT_TRUE(grid.InkOf(CalendarCell(grid, 6, 6)).empty());
+  EXPECT_TRUE(InkOf(grid, CalendarCell(grid, 6, 6)).empty());
 
   // Armed a month ahead (always in the future), the countdown view shows the chosen date
   // and time in Label1, in the format of the settings.
@@ -257,9 +229,9 @@ TEST(StartUpUnderRegionalSettings, DayNumbersAreDigitsAndTheChosenTimeHasNoBoxes
   program.Click(ids::btn_doit);
   ASSERT_TRUE(ProgramDriver::WaitFor([&] { return program.InCountdownView(); }, 10000));
   Sleep(500);
-  ScreenPixels label(program.Control(ids::Label1));
-  ASSERT_TRUE(label.Captured());
-  const Ink line = label.InkOf(RECT{0, 0, label.Width(), label.Height()});
+  const Pixels label = ScreenPixelsOf(program.Control(ids::Label1));
+  ASSERT_TRUE(!label.Empty());
+  const Ink line = InkOf(label, RECT{0, 0, label.width, label.height});
   const std::vector<Ink> glyphs = Glyphs(line);
   EXPECT_GE(glyphs.size(), 10u) << Picture(line);
   const Ink missingInLabel = DistinctMissingGlyphOf(Label1Font());
@@ -326,8 +298,8 @@ TEST(StartUpUnderRegionalSettings, TheWeekdayNamesAreWholeInTheirColumns) {
   ASSERT_NE(program.MainWindow(), nullptr);
   ProgramDriver::MovePointer(2, 2);
   Sleep(500);
-  ScreenPixels grid(program.Control(ids::Calendar1));
-  ASSERT_TRUE(grid.Captured());
+  const Pixels grid = ScreenPixelsOf(program.Control(ids::Calendar1));
+  ASSERT_TRUE(!grid.Empty());
   for (int column = 0; column < 7; ++column) {
     // Monday first; Windows numbers the names from Monday too.
     const std::wstring names[] = {LocaleText(LOCALE_SABBREVDAYNAME1 + column),
@@ -335,7 +307,7 @@ TEST(StartUpUnderRegionalSettings, TheWeekdayNamesAreWholeInTheirColumns) {
     // Inside the header's edges.
     RECT cell = CalendarCell(grid, column, 0);
     InflateRect(&cell, -2, -2);
-    const Ink ink = grid.InkOf(cell);
+    const Ink ink = InkOf(grid, cell);
     const int inked = ink.empty() ? 0 : static_cast<int>(ink[0].size());
     const int widths[] = {InkWidth(names[0]), InkWidth(names[1])};
     // A pixel of slack for smoothing.

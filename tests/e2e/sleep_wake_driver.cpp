@@ -19,15 +19,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "tools/driver/ControlIds.h"
 #include "tools/driver/Output.h"
 #include "tools/driver/ProgramDriver.h"
+#include "tools/driver/SessionWatch.h"
 
 namespace {
 
-constexpr UINT_PTR kPollTimer = 1;
-constexpr UINT_PTR kGiveUpTimer = 2;
 constexpr UINT kPollMs = 100;
 constexpr UINT kGiveUpMs = 600000;
 // A poll this late means that this process was stopped: the stand-in for a sleep.
@@ -92,38 +92,21 @@ void Poll() {
   g_balloonShown = balloon;
 }
 
-LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_TIMER:
-      if (wp == kGiveUpTimer) {
-        Say("gave up");
-        ::ExitProcess(3);
-      }
-      if (wp == kPollTimer) Poll();
-      return 0;
-    case WM_QUERYENDSESSION: {
-      const std::int64_t now = ProgramDriver::NowLocalMs();
-      Say("WM_QUERYENDSESSION at " + std::to_string(now - g_targetMs) + " " +
-          std::to_string(g_wokeMs < 0 ? -1 : now - g_wokeMs));
-      return TRUE;
-    }
-    case WM_ENDSESSION:
-      Say("WM_ENDSESSION wParam=" + std::to_string(wp) + " lParam=" + std::to_string(lp));
-      return 0;
-    default:
-      return ::DefWindowProcW(hwnd, msg, wp, lp);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) Fail("usage: sleep_wake_driver <minimum lead in s> <freeze at count>");
   const int leadSeconds = std::atoi(argv[1]);
   g_freezeAt = std::atoi(argv[2]);
-  HWND hwnd = ProgramDriver::CreateSessionWatchWindow(L"TishSleepWakeWatcher", WatchProc);
+  SessionWatch watch;
+  watch.poll = Poll;
+  watch.queryEndSession = [](LPARAM) {
+    const std::int64_t now = ProgramDriver::NowLocalMs();
+    Say("WM_QUERYENDSESSION at " + std::to_string(now - g_targetMs) + " " +
+        std::to_string(g_wokeMs < 0 ? -1 : now - g_wokeMs));
+  };
+  HWND hwnd = StartSessionWatch(L"TishSleepWakeWatcher", kGiveUpMs, std::move(watch));
   if (!hwnd) return 2;
-  ::SetTimer(hwnd, kGiveUpTimer, kGiveUpMs, nullptr);
   Say("ready");
   if (!g_program.AttachShown(L"TForm1", 60000)) Fail(g_program.Problem());
   g_targetMs = g_program.ArmWholeMinuteAhead(leadSeconds * 1000);
@@ -133,11 +116,6 @@ int main(int argc, char** argv) {
   if (!g_program.MinimiseToTray()) Fail(g_program.Problem());
   Say("minimised");
   g_lastPoll = ::GetTickCount64();
-  ::SetTimer(hwnd, kPollTimer, kPollMs, nullptr);
-  MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-  return 4;
+  StartPolling(hwnd, kPollMs);
+  return RunSessionWatch();
 }

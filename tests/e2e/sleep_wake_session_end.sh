@@ -21,6 +21,7 @@ program=${2:?usage: $0 <sleep_wake_driver.exe> <tishannik.exe>}
 
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/own_prefix.sh"
+runs_for_minutes "8 minutes" "two counts of several minutes each, the Wine session frozen and let go in each"
 need_file driver "$driver"
 need_file program "$program"
 own_prefix_trap

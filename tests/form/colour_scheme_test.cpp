@@ -38,51 +38,9 @@ COLORREF TestScheme(int index) {
   }
 }
 
-// What a window paints into a bitmap of its client area (WM_PRINTCLIENT).
-class Printed {
- public:
-  explicit Printed(HWND hwnd) : pixels_(PrintedPixelsOf(hwnd)) {}
-
-  int Width() const { return pixels_.width; }
-  int Height() const { return pixels_.height; }
-  COLORREF At(int x, int y) const {
-    const std::uint32_t p = pixels_.At(x, y);
-    return RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
-  }
-  int Count(const RECT& r, COLORREF colour) const {
-    int n = 0;
-    ForEach(r, [&](COLORREF c) { n += c == colour; });
-    return n;
-  }
-  COLORREF MostCommon(const RECT& r) const {
-    std::map<COLORREF, int> counts;
-    ForEach(r, [&](COLORREF c) { ++counts[c]; });
-    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-             return a.second < b.second;
-           })->first;
-  }
-  // Pixels that differ clearly in brightness from `back`.
-  int Standing(const RECT& r, COLORREF back) const {
-    int n = 0;
-    ForEach(r, [&](COLORREF c) { n += std::abs(Luma(c) - Luma(back)) > 60; });
-    return n;
-  }
-
- private:
-  template <typename F>
-  void ForEach(const RECT& r, F&& f) const {
-    for (int y = std::max(0L, r.top); y < std::min(static_cast<LONG>(pixels_.height), r.bottom); ++y)
-      for (int x = std::max(0L, r.left); x < std::min(static_cast<LONG>(pixels_.width), r.right); ++x)
-        f(At(x, y));
-  }
-  static int Luma(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
-
-  Pixels pixels_;
-};
-
 // The middle of a spin button's upper half, where its arrow lies, clear of the edges.
-RECT UpperArrowArea(const Printed& p) {
-  return RECT{3, 3, p.Width() - 3, p.Height() / 2 - 3};
+RECT UpperArrowArea(const Pixels& p) {
+  return RECT{3, 3, p.width - 3, p.height / 2 - 3};
 }
 
 // A glyph is 16 pixels of ink (rows of 1, 3, 5 and 7), each a square at the glyph scale.
@@ -169,13 +127,13 @@ TEST(ColourSchemeChange, OurOwnPaintingTakesTheNewColoursWhenTheFormIsTold) {
 
   // Before: the arrows in the system's button text, the cross red.
   for (vcl::TSpinButton* spin : spins) {
-    const Printed p(spin->Handle());
-    EXPECT_EQ(p.Count(UpperArrowArea(p), GetSysColor(COLOR_BTNTEXT)), ArrowPixels(spin));
+    const Pixels p = PrintedPixelsOf(spin->Handle());
+    EXPECT_EQ(p.Count(Pixels::Rgb(GetSysColor(COLOR_BTNTEXT)), UpperArrowArea(p)), ArrowPixels(spin));
   }
   const COLORREF red = RGB(200, 0, 0);
-  const Printed crossBefore(cancel->Handle());
-  const RECT whole{0, 0, crossBefore.Width(), crossBefore.Height()};
-  const int crossPixels = crossBefore.Count(whole, red);
+  const Pixels crossBefore = PrintedPixelsOf(cancel->Handle());
+  const RECT whole{0, 0, crossBefore.width, crossBefore.height};
+  const int crossPixels = crossBefore.Count(Pixels::Rgb(red), whole);
   EXPECT_GT(crossPixels, 20);
 
   // The scheme changes to high contrast; the form alone hears of it.
@@ -192,12 +150,12 @@ TEST(ColourSchemeChange, OurOwnPaintingTakesTheNewColoursWhenTheFormIsTold) {
 
   for (vcl::TSpinButton* spin : spins) {
     SCOPED_TRACE(spin->Name());
-    const Printed p(spin->Handle());
-    EXPECT_EQ(p.Count(UpperArrowArea(p), TestScheme(COLOR_BTNTEXT)), ArrowPixels(spin));
-    EXPECT_EQ(p.Count(UpperArrowArea(p), GetSysColor(COLOR_BTNTEXT)), 0) << "the old arrow";
+    const Pixels p = PrintedPixelsOf(spin->Handle());
+    EXPECT_EQ(p.Count(Pixels::Rgb(TestScheme(COLOR_BTNTEXT)), UpperArrowArea(p)), ArrowPixels(spin));
+    EXPECT_EQ(p.Count(Pixels::Rgb(GetSysColor(COLOR_BTNTEXT)), UpperArrowArea(p)), 0) << "the old arrow";
   }
 
-  const Printed grid(calendar->Handle());
+  const Pixels grid = PrintedPixelsOf(calendar->Handle());
   const auto cell = [&](int column, int row) {
     RECT r = calendar->CellRect(column, row);
     InflateRect(&r, -2, -2);
@@ -205,25 +163,26 @@ TEST(ColourSchemeChange, OurOwnPaintingTakesTheNewColoursWhenTheFormIsTold) {
   };
   for (int column = 0; column < vcl::TCalendar::kColumns; ++column) {
     SCOPED_TRACE(column);
-    EXPECT_EQ(grid.MostCommon(cell(column, 0)), TestScheme(COLOR_BTNFACE));
-    EXPECT_GT(grid.Count(cell(column, 0), TestScheme(COLOR_BTNTEXT)), 3) << "weekday name";
+    EXPECT_EQ(grid.MostCommon(cell(column, 0)), Pixels::Rgb(TestScheme(COLOR_BTNFACE)));
+    EXPECT_GT(grid.Count(Pixels::Rgb(TestScheme(COLOR_BTNTEXT)), cell(column, 0)), 3) << "weekday name";
   }
   int column = 0, row = 0;
   ASSERT_TRUE(calendar->CellOfDay(calendar->Day(), column, row));
-  EXPECT_EQ(grid.MostCommon(cell(column, row)), TestScheme(COLOR_HIGHLIGHT));
-  EXPECT_GT(grid.Count(cell(column, row), TestScheme(COLOR_HIGHLIGHTTEXT)), 3) << "chosen day";
+  EXPECT_EQ(grid.MostCommon(cell(column, row)), Pixels::Rgb(TestScheme(COLOR_HIGHLIGHT)));
+  EXPECT_GT(grid.Count(Pixels::Rgb(TestScheme(COLOR_HIGHLIGHTTEXT)), cell(column, row)), 3) << "chosen day";
   const int other = calendar->Day() == 1 ? 2 : 1;
   ASSERT_TRUE(calendar->CellOfDay(other, column, row));
-  EXPECT_EQ(grid.MostCommon(cell(column, row)), TestScheme(COLOR_WINDOW));
-  EXPECT_GT(grid.Count(cell(column, row), TestScheme(COLOR_WINDOWTEXT)), 3) << "another day";
+  EXPECT_EQ(grid.MostCommon(cell(column, row)), Pixels::Rgb(TestScheme(COLOR_WINDOW)));
+  EXPECT_GT(grid.Count(Pixels::Rgb(TestScheme(COLOR_WINDOWTEXT)), cell(column, row)), 3) << "another day";
 
   // Under high contrast the cross is drawn where it was, in the button text colour.
-  const Printed crossAfter(cancel->Handle());
-  EXPECT_EQ(crossAfter.Count(whole, red), 0);
+  const Pixels crossAfter = PrintedPixelsOf(cancel->Handle());
+  EXPECT_EQ(crossAfter.Count(Pixels::Rgb(red), whole), 0);
   int crossInText = 0;
-  for (int y = 0; y < crossBefore.Height(); ++y)
-    for (int x = 0; x < crossBefore.Width(); ++x)
-      crossInText += crossBefore.At(x, y) == red && crossAfter.At(x, y) == TestScheme(COLOR_BTNTEXT);
+  for (int y = 0; y < crossBefore.height; ++y)
+    for (int x = 0; x < crossBefore.width; ++x)
+      crossInText += crossBefore.At(x, y) == Pixels::Rgb(red) &&
+                     crossAfter.At(x, y) == Pixels::Rgb(TestScheme(COLOR_BTNTEXT));
   EXPECT_EQ(crossInText, crossPixels);
 }
 
@@ -250,17 +209,17 @@ TEST(ColourSchemeChange, OnThemedFacesTextStandsOutAndTheCaptionGoesClassicOnADa
 
   for (vcl::TSpinButton* spin : {f.form->SpinButton1, f.form->SpinButton2, f.form->SpinButton3}) {
     SCOPED_TRACE(spin->Name());
-    const Printed p(spin->Handle());
+    const Pixels p = PrintedPixelsOf(spin->Handle());
     const RECT area = UpperArrowArea(p);
-    EXPECT_GE(p.Standing(area, p.MostCommon(area)), ArrowPixels(spin));
+    EXPECT_GE(p.InkOf(area).pixels, ArrowPixels(spin));
   }
   vcl::TCalendar* calendar = f.form->Calendar1;
-  const Printed grid(calendar->Handle());
+  const Pixels grid = PrintedPixelsOf(calendar->Handle());
   for (int column = 0; column < vcl::TCalendar::kColumns; ++column) {
     SCOPED_TRACE(column);
     RECT r = calendar->CellRect(column, 0);
     InflateRect(&r, -3, -2);
-    EXPECT_GT(grid.Standing(r, grid.MostCommon(r)), 5) << "weekday name";
+    EXPECT_GT(grid.InkOf(r).pixels, 5) << "weekday name";
   }
 
   // Back to the system's colours: themed again.

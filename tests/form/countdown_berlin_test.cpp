@@ -92,8 +92,7 @@ TEST(SystemZone, TheWaitAcrossTheAutumnChangeEndsAtTheChosenMoment) {
 
   int ticks = 0;
   while (f.form->tm_act->Enabled() && ticks < 20000) {
-    f.clock.Advance(1000);
-    f.form->tm_act->Tick();
+    f.TickCountdown();
     ++ticks;
   }
   EXPECT_EQ(ticks, 10801);

@@ -64,8 +64,7 @@ Tick Observe(FormFixture& f, const std::function<void()>& step) {
 // Runs one tick of tm_act `stepMs` after the previous one, as the timer would.
 Tick RunTick(FormFixture& f, std::int64_t stepMs = kSecond) {
   return Observe(f, [&] {
-    f.clock.Advance(stepMs);
-    f.form->tm_act->Tick();
+    f.TickCountdown(stepMs);
   });
 }
 
@@ -281,12 +280,11 @@ TEST(CountdownClock, JumpPastTheMomentStillWarnsTwice) {
     std::function<void(FormFixture&)> jump;
   } rows[] = {
       {"a tick two hours late", [](FormFixture& f) {
-         f.clock.Advance(2 * kHour);
-         f.form->tm_act->Tick();
+         f.TickCountdown(2 * kHour);
        }},
       {"a wake two hours later", [](FormFixture& f) {
          f.clock.Advance(2 * kHour);
-         SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+         f.BroadcastPower(PBT_APMRESUMEAUTOMATIC);
        }},
   };
   for (const Row& r : rows) {
@@ -352,7 +350,7 @@ TEST(CountdownWake, BothWarningsAfterEveryWake) {
           f.form->tm_act->Tick();
         } else {
           for (int i = 0; i < (notice == Notice::TwoBroadcasts ? 2 : 1); ++i) {
-            SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+            f.BroadcastPower(PBT_APMRESUMEAUTOMATIC);
           }
         }
       });

@@ -208,16 +208,6 @@ class Recorder {
 
 enum class Step { Arm, Cancel, Escape, ToZero, ToTray, Close, SessionEndCancelled, SessionEnd };
 
-// Esc on the control that has the focus, through the message loop.
-void PressEscape(FormFixture& f) {
-  HWND target = GetFocus();
-  if (!target || !IsChild(f.form->Handle(), target)) target = f.form->Handle();
-  const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1 | (scan << 16));
-  PostMessageW(target, WM_KEYUP, VK_ESCAPE, 1 | (scan << 16) | (1u << 30) | (1u << 31));
-  f.Pump();
-}
-
 const wchar_t kMoment[] = L"23.06.2025 22:00:00";
 
 std::wstring Create(const wchar_t* reason) {
@@ -343,8 +333,7 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
           break;
         case Step::ToZero:
           for (int i = 0; i < 5 && f.form->tm_act->Enabled(); ++i) {
-            f.clock.Advance(1000);
-            f.form->tm_act->Tick();
+            f.TickCountdown();
           }
           EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"0");
           EXPECT_TRUE(f.TerminateRequested());
@@ -399,12 +388,6 @@ TEST(KeepAwake, EachWayFromTheArmingToTheEndOfTheCountdown) {
 
 namespace {
 
-// A power broadcast as Windows sends it to the top-level windows: the application's
-// window surely receives it, while the form may be hidden in the tray.
-void Broadcast(WPARAM event) {
-  SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, event, 0);
-}
-
 constexpr std::int64_t kMinuteMs = 60 * 1000;
 
 }  // namespace
@@ -458,7 +441,7 @@ std::vector<std::wstring> TimerAgain(int number, const wchar_t* due) {
   return {L"cancel " + old, L"close " + old, L"timer " + next,
           Wake(next.c_str(), kPowerOff, due)};
 }
-std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> parts) {
+std::vector<std::wstring> Concatenated(std::initializer_list<std::vector<std::wstring>> parts) {
   std::vector<std::wstring> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
@@ -478,19 +461,19 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
     std::vector<std::wstring> calls;  // after the arming
   } rows[] = {
       {"woken by the timer", kGranted, {PBT_APMRESUMEAUTOMATIC}, 30 * kMinuteMs, L"1800",
-       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")})},
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")})},
       // Windows tells of a wake by a person twice: still one request.
       {"woken by a person", kGranted, {PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND},
        30 * kMinuteMs, L"1800",
-       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.250 UTC"), HeldAgain(2)})},
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.250 UTC"), HeldAgain(2)})},
       {"the older way (and Wine)", kCreateFails, {PBT_APMRESUMESUSPEND}, 30 * kMinuteMs,
        L"1800",
-       Joined({{kStateOff, Create(kPowerOff), kStateOn},
+       Concatenated({{kStateOff, Create(kPowerOff), kStateOn},
                TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")})},
       // The warnings' two minutes from the wake: the timer at their end.
       {"after the moment: both warnings again", kGranted, {PBT_APMRESUMEAUTOMATIC},
        120 * kMinuteMs, L"120",
-       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 20:02:00.250 UTC")})},
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 20:02:00.250 UTC")})},
       {"going to sleep: left to Windows", kGranted, {PBT_APMSUSPEND}, 0, L"3600", {}},
   };
   for (const Row& r : rows) {
@@ -508,7 +491,7 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
     const size_t armedCalls = calls.log.size();
 
     f.clock.Advance(r.sleptMs);
-    for (WPARAM event : r.events) Broadcast(event);
+    for (WPARAM event : r.events) FormFixture::BroadcastPower(event);
 
     EXPECT_EQ(f.form->lbl_ostvr->Caption(), r.count);
     if (std::wstring(r.count) != L"3600") {
@@ -543,19 +526,18 @@ TEST(WakeTimer, SetAgainAfterEachWakeAndEachChangeOfTheClockOrZone) {
     rtl::Clock() = rtl::ZoneClock(z, [&f] { return f.clock.Utc(); });
   };
   auto tick = [](FormFixture& f) {
-    f.clock.Advance(1000);
-    f.form->tm_act->Tick();
+    f.TickCountdown();
   };
   // Woken by the timer 150 s before the moment, then 30 ticks, then the second sleep.
   auto twoSleeps = [tick](FormFixture& f, bool broadcast) {
     f.clock.Advance(57 * kMinuteMs + 30 * 1000);
-    Broadcast(PBT_APMRESUMEAUTOMATIC);
+    FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
     EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"150");
     for (int i = 0; i < 30; ++i) tick(f);
     EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"120");
     f.clock.Advance(10 * kMinuteMs);
     if (broadcast) {
-      Broadcast(PBT_APMRESUMEAUTOMATIC);
+      FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
     } else {
       tick(f);
     }
@@ -568,10 +550,10 @@ TEST(WakeTimer, SetAgainAfterEachWakeAndEachChangeOfTheClockOrZone) {
     std::vector<std::wstring> calls;  // after the arming
   } rows[] = {
       {"a second sleep after the timer's wake", 1, [&](FormFixture& f) { twoSleeps(f, true); },
-       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.250 UTC"), HeldAgain(2),
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.250 UTC"), HeldAgain(2),
                TimerAgain(2, L"2025-06-23 19:10:00.250 UTC")})},
       {"a second sleep, found by the tick", 1, [&](FormFixture& f) { twoSleeps(f, false); },
-       Joined({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.250 UTC"), HeldAgain(2),
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.250 UTC"), HeldAgain(2),
                TimerAgain(2, L"2025-06-23 19:10:01.250 UTC")})},
       {"the zone half an hour east, told", 1,
        [&](FormFixture& f) {
@@ -649,8 +631,8 @@ TEST(KeepAwake, AWakeInTheSetUpViewDoesNothing) {
     const size_t shellBefore = f.shellCalls.size();
 
     f.clock.Advance(120 * kMinuteMs);
-    Broadcast(PBT_APMRESUMEAUTOMATIC);
-    Broadcast(PBT_APMRESUMESUSPEND);
+    FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
+    FormFixture::BroadcastPower(PBT_APMRESUMESUSPEND);
     f.Pump();
 
     EXPECT_EQ(calls.log.size(), callsBefore);

@@ -11,6 +11,7 @@
 
 #include "tests/form/countdown_support.h"
 #include "tests/support/FormFixture.h"
+#include "tools/driver/Input.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ enum class Press {
   Escape,   // the form's cancel key, to whichever window has the focus
   Program,  // Click called by the program
 };
-
-void PostKey(FormFixture& f, HWND target, UINT message, WPARAM vk, bool repeat = false) {
-  const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
-  LPARAM lp = 1 | (scan << 16);
-  if (message == WM_KEYUP) lp |= (1u << 30) | (1u << 31);
-  if (repeat) lp |= 1u << 30;  // the key was already down: the keyboard's repeat
-  PostMessageW(target, message, vk, lp);
-  f.Pump();
-}
 
 // A point of the screen over both buttons: the cancel button lies under the left part
 // of the main button, so a second click there lands on the one the first click showed.
@@ -59,18 +51,24 @@ void PressOn(FormFixture& f, vcl::TButton* button, Press press, POINT at = POINT
       f.Pump();
       break;
     case Press::Space:
-      PostKey(f, hwnd, WM_KEYDOWN, VK_SPACE);
-      PostKey(f, hwnd, WM_KEYUP, VK_SPACE);
+      PostKey(hwnd, WM_KEYDOWN, VK_SPACE);
+      f.Pump();
+      PostKey(hwnd, WM_KEYUP, VK_SPACE);
+      f.Pump();
       break;
     case Press::Enter:
     case Press::HeldEnter:
       ASSERT_EQ(GetFocus(), hwnd) << "the focus is not on the button";
-      PostKey(f, hwnd, WM_KEYDOWN, VK_RETURN, press == Press::HeldEnter);
-      PostKey(f, hwnd, WM_KEYUP, VK_RETURN);
+      PostKey(hwnd, WM_KEYDOWN, VK_RETURN, press == Press::HeldEnter);
+      f.Pump();
+      PostKey(hwnd, WM_KEYUP, VK_RETURN);
+      f.Pump();
       break;
     case Press::Escape:
-      PostKey(f, GetFocus(), WM_KEYDOWN, VK_ESCAPE);
-      PostKey(f, GetFocus(), WM_KEYUP, VK_ESCAPE);
+      PostKey(GetFocus(), WM_KEYDOWN, VK_ESCAPE);
+      f.Pump();
+      PostKey(GetFocus(), WM_KEYUP, VK_ESCAPE);
+      f.Pump();
       break;
     case Press::Program:
       button->Click();
@@ -248,8 +246,10 @@ TEST(PressGuard, EscapeCancelsAtOnce) {
   Prepare(f);
   f.ClickControl(f.form->btn_doit);
   ASSERT_EQ(ViewMismatches(f.form, View::Countdown), "");
-  PostKey(f, GetFocus(), WM_KEYDOWN, VK_ESCAPE);
-  PostKey(f, GetFocus(), WM_KEYUP, VK_ESCAPE);
+  PostKey(GetFocus(), WM_KEYDOWN, VK_ESCAPE);
+  f.Pump();
+  PostKey(GetFocus(), WM_KEYUP, VK_ESCAPE);
+  f.Pump();
   EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "");
   EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"c");
 }

@@ -18,6 +18,7 @@
 #include "lib/vcl/Application.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/HostWindow.h"
+#include "tools/driver/Input.h"
 
 namespace {
 
@@ -147,14 +148,6 @@ TEST(ActionChoice, TheMainButtonNamesTheCheckedAction) {
   EXPECT_TRUE(f.form->rb1->Checked());
 }
 
-void PostKey(FormFixture& f, WORD vk) {
-  HWND target = GetFocus();
-  const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
-  PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
-  f.Pump();
-}
-
 // The user may check an action with the arrow keys too, round the group as in any
 // Windows dialog: past either end to the other. The reached button is checked as a
 // click checks it, so the main button names it, and it alone is the group's tab stop.
@@ -180,7 +173,8 @@ TEST(ActionChoice, ArrowKeysGoRoundTheActionsAndTheMainButtonNamesIt) {
     radios[r.from - 1]->SetFocus();
     ASSERT_EQ(f.form->btn_doit->Caption(), radios[r.from - 1]->Caption());
 
-    PostKey(f, r.key);
+    PostKeyStroke(GetFocus(), r.key);
+    f.Pump();
 
     EXPECT_EQ(GetFocus(), radios[r.to - 1]->Handle());
     for (int i = 0; i < 3; ++i) {

@@ -27,23 +27,6 @@ int ColonChangesWhilePumping(FormFixture& f, int ms) {
   return changes;
 }
 
-// Esc pressed on the control that has the keyboard focus, handled by the message loop.
-void PressEscape(FormFixture& f) {
-  HWND form = f.form->Handle();
-  HWND target = GetFocus();
-  if (!target || (target != form && !IsChild(form, target))) target = form;
-  const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1 | (scan << 16));
-  PostMessageW(target, WM_KEYUP, VK_ESCAPE, 1 | (scan << 16) | (1u << 30) | (1u << 31));
-  f.Pump();
-}
-
-// One second of the countdown: the clock moves on and tm_act fires.
-void TickOneSecond(FormFixture& f) {
-  f.clock.Advance(1000);
-  f.form->tm_act->Tick();
-}
-
 // Every control's visibility flag, in the form's order.
 std::vector<bool> Visibilities(TForm1* form) {
   std::vector<bool> flags;
@@ -67,8 +50,8 @@ TEST(ViewSwitch, ArmCancelArmAgainGivesAFreshCountEachTime) {
   EXPECT_EQ(ViewMismatches(f.form, View::Countdown), "");
   EXPECT_FALSE(f.form->tm_dvtch->Enabled());
   EXPECT_TRUE(f.form->tm_act->Enabled());
-  TickOneSecond(f);
-  TickOneSecond(f);
+  f.TickCountdown();
+  f.TickCountdown();
   EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"5398");
 
   f.form->BitBtn_canc->Click();
@@ -205,8 +188,8 @@ TEST(ViewSwitch, CancelWithOneSecondLeftRequestsNothing) {
   Choose(f.form, 2025, 6, 23, 22, 0);
   f.form->btn_doit->Click();
   ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"3");
-  TickOneSecond(f);
-  TickOneSecond(f);
+  f.TickCountdown();
+  f.TickCountdown();
   ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"1");
 
   f.form->BitBtn_canc->Click();
@@ -230,7 +213,7 @@ TEST(ViewSwitch, CancelEmptiesTheTrayHint) {
     f.form->rb2->SetChecked(true);
     Choose(f.form, 2025, 6, 23, 22, 30);
     f.form->btn_doit->Click();
-    TickOneSecond(f);
+    f.TickCountdown();
     const std::wstring ticked = L"До перезагрузки компьютера \r     осталось 5399сек.\r";
     ASSERT_EQ(f.form->ctic->Hint(), ticked);
     if (cancel) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "lib/vcl/Application.h"
+#include "tools/driver/Input.h"
 
 FormFixture::FormFixture(int year, int month, int day, int hour, int minute, int second, int msec,
                          const TIME_ZONE_INFORMATION& zone, const wchar_t* locale)
@@ -146,3 +147,20 @@ LRESULT InputClock::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool FormFixture::TerminateRequested() const { return vcl::Application()->Terminated(); }
+
+void FormFixture::TickCountdown(std::int64_t afterMs) {
+  clock.Advance(afterMs);
+  form->tm_act->Tick();
+}
+
+void FormFixture::BroadcastPower(WPARAM event) {
+  SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, event, 0);
+}
+
+void PressEscape(FormFixture& f) {
+  HWND form = f.form->Handle();
+  HWND target = GetFocus();
+  if (!target || (target != form && !IsChild(form, target))) target = form;
+  PostKeyStroke(target, VK_ESCAPE);
+  f.Pump();
+}

@@ -25,6 +25,7 @@
 #include "src/Unit1Power.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScopedFormatSettings.h"
+#include "tests/support/Seams.h"
 #include "tests/support/ScopedOverride.h"
 
 struct RecordedBox {
@@ -79,6 +80,12 @@ class FormFixture {
   void ClickControl(vcl::TControl* control);
   // Whether the application asked to terminate since the fixture began.
   bool TerminateRequested() const;
+  // One tick of the countdown `afterMs` after the last: the clock moves on and tm_act
+  // fires, as its timer would.
+  void TickCountdown(std::int64_t afterMs = 1000);
+  // A power broadcast (PBT_...) as Windows sends it to the top-level windows: the
+  // application's window surely receives it, while the form may be hidden in the tray.
+  static void BroadcastPower(WPARAM event);
 
   FakeClock clock;
   ScopedFormatSettings settings;
@@ -109,3 +116,7 @@ class FormFixture {
   ScopedOverride<vcl::ShellNotifyFn> shell_{vcl::ShellNotifySeam()};
   ScopedOverride<vcl::NotificationStateFn> notificationState_{vcl::NotificationStateSeam()};
 };
+
+// Esc pressed on the control that has the keyboard focus (the form when the focus lies
+// elsewhere), handled by the message loop.
+void PressEscape(FormFixture& f);

@@ -1,7 +1,41 @@
 #include "tools/driver/Pixels.h"
 
+#include <map>
+
 #include "lib/vcl/Handles.h"
 #include "lib/vcl/PaintBuffer.h"
+
+int Pixels::Count(std::uint32_t rgb, const RECT& rect) const {
+  const RECT r = Within(rect);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += At(x, y) == rgb;
+  return n;
+}
+
+std::uint32_t Pixels::MostCommon(const RECT& rect) const {
+  const RECT r = Within(rect);
+  std::map<std::uint32_t, int> counts;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) ++counts[At(x, y)];
+  if (counts.empty()) return 0;
+  return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+           return a.second < b.second;
+         })->first;
+}
+
+Pixels::Ink Pixels::InkOf(const RECT& rect) const {
+  const RECT r = Within(rect);
+  const std::uint32_t back = MostCommon(r);
+  Ink ink;
+  for (int y = r.top; y < r.bottom; ++y) {
+    int inRow = 0;
+    for (int x = r.left; x < r.right; ++x) inRow += StandsOut(At(x, y), back);
+    ink.pixels += inRow;
+    ink.rows += inRow > 0;
+  }
+  return ink;
+}
 
 namespace {
 

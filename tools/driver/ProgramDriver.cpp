@@ -1,10 +1,12 @@
 #include "tools/driver/ProgramDriver.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
 #include "tools/driver/AccessibleReader.h"
 #include "tools/driver/ControlIds.h"
+#include "tools/driver/Input.h"
 
 namespace {
 
@@ -89,10 +91,36 @@ bool ProgramDriver::FindMainWindow(const wchar_t* className, bool shownOnly) {
   return main_ != nullptr;
 }
 
+namespace {
+
+// What a test started without scripts/test lacks for a window to show: an X display,
+// and the build's prefix as scripts/test prepares it. Empty when both are there.
+std::string MissingForWindows() {
+  std::string missing;
+  if (GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0) missing = "no X display (DISPLAY)";
+  wchar_t prefix[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+  // Wine's drive Z: is the Linux root; scripts/common.sh stamps a prepared prefix.
+  std::wstring stamp = L"Z:" + std::wstring(prefix, n < MAX_PATH ? n : 0) + L"/.tish-ready";
+  std::replace(stamp.begin(), stamp.end(), L'/', L'\\');
+  if (n == 0 || n >= MAX_PATH || GetFileAttributesW(stamp.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    missing += std::string(missing.empty() ? "" : " and ") + "no prepared Wine prefix";
+  }
+  return missing;
+}
+
+}  // namespace
+
 bool ProgramDriver::WaitForMainWindow(const wchar_t* className, int timeoutMs) {
   if (process_) WaitForInputIdle(process_.get(), static_cast<DWORD>(timeoutMs));
   if (WaitFor([&] { return FindMainWindow(className); }, timeoutMs)) return true;
   problem_ = "the program's main window did not appear";
+  const std::string missing = MissingForWindows();
+  if (!missing.empty()) {
+    problem_ += ": " + missing + "; the tests need the X server and the Wine prefix that "
+                "scripts/test starts: run them through it, by name, e.g. "
+                "scripts/test -R 'e2e\\.window' (see the README)";
+  }
   return false;
 }
 
@@ -190,9 +218,7 @@ HWND ProgramDriver::FocusedWindow() const {
 void ProgramDriver::Key(WORD vk) const {
   HWND target = FocusedWindow();
   if (!target) target = main_;
-  const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
-  PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+  PostKeyStroke(target, vk);
 }
 
 bool ProgramDriver::Step(int spinId, int labelId, bool up, int timeoutMs) const {
