@@ -58,13 +58,21 @@ std::optional<Countdown::Resolved> Countdown::Resolve() const {
   return Resolved{laterPass_ ? readings.later : readings.earlier, wall};
 }
 
-std::optional<std::int64_t> Countdown::ByClock(Instant now) const {
+std::optional<std::int64_t> Countdown::ArmingCount(Instant now) const {
   const std::optional<Resolved> resolved = Resolve();
   if (!resolved) return std::nullopt;
   TIME_ZONE_INFORMATION rule{};
   if (!rules_(YearOf(rtl::StampOfWallMs(now.wall)), rule)) return std::nullopt;
   return LocalCount(resolved->localWall, rtl::LocalWallOf(now.wall, rule),
                     resolved->moment - now.wall);
+}
+
+std::optional<std::int64_t> Countdown::ByClock(Instant now) const {
+  const std::optional<Resolved> resolved = Resolve();
+  if (!resolved) return std::nullopt;
+  // Whole seconds rounded down, so that the count steps one a second from the arming's
+  // and reaches 0 only once the moment is past.
+  return FloorDiv(resolved->moment - now.wall, kTickMs) + 1;
 }
 
 rtl::UtcMs Countdown::Moment() const {
@@ -78,11 +86,11 @@ Arming Countdown::Arm(const rtl::TTimeStamp& chosen, Instant now) {
   next.laterPass_ = false;
   const std::optional<Resolved> earlier = next.Resolve();
   if (!earlier) return Arming::Past;
-  std::optional<std::int64_t> count = next.ByClock(now);
+  std::optional<std::int64_t> count = next.ArmingCount(now);
   if (count && *count <= 0) {
     // The first pass of a repeated hour is past: its second may still be ahead.
     next.laterPass_ = true;
-    count = next.ByClock(now);
+    count = next.ArmingCount(now);
   }
   TIME_ZONE_INFORMATION rule{};
   if (!count || !rules_(YearOf(rtl::StampOfWallMs(now.wall)), rule)) return Arming::Past;

@@ -94,8 +94,10 @@ class Countdown {
   };
   // The chosen time under the rules of its year now; the pass taken at the arming stays.
   std::optional<Resolved> Resolve() const;
-  // Seconds from `now` to the moment as the arming counts them (always one more than the
-  // whole seconds between, in real time across any change).
+  // Seconds from `now` to the moment as the arming counts them: the local days and times
+  // of day, and what a change between adds in real time.
+  std::optional<std::int64_t> ArmingCount(Instant now) const;
+  // The seconds left by the clock, one more than the whole seconds to the moment.
   std::optional<std::int64_t> ByClock(Instant now) const;
   // The count follows the clock both ways, down to no lower than `lowest`.
   void Follow(Instant now, std::int64_t lowest);

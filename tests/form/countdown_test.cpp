@@ -206,7 +206,7 @@ TEST(CountdownTick, EachActionInItsOwnWordsFromTheChoiceToTheRequest) {
 }
 
 // Above 120 the count follows the clock (late ticks do not delay the action); from 120
-// down it goes one per tick, so both warnings come; it never rises.
+// down it goes one per tick, so both warnings come.
 TEST(CountdownClock, TicksOneAndAHalfSecondsApart) {
   FormFixture f(2025, 6, 23, 21, 0);
   ArmWithCount(f, 300);
@@ -249,8 +249,9 @@ TEST(CountdownClock, ClockMovedByTenMinutes) {
   } rows[] = {
       // 3594 left by the ticks; the clock now says 2994: it is followed.
       {"forward", 10 * kMinute, L"2994"},
-      // The clock now says 4194: the count never rises.
-      {"back", -10 * kMinute, L"3594"},
+      // The clock now says 4194: the count follows it up, so the action waits for the
+      // chosen time on the corrected clock.
+      {"back", -10 * kMinute, L"4194"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -345,7 +346,7 @@ TEST(CountdownWake, BothWarningsAfterEveryWake) {
       // The same fraction of a second as the ticks before the sleep.
       const rtl::UtcMs wake = target - (r.leftAtWake - 1) * kSecond - 250;
       const Tick woke = Observe(f, [&] {
-        f.clock.SetUtc(wake);
+        f.clock.Sleep(wake - f.clock.Utc());
         if (notice == Notice::TickOnly) {
           f.form->tm_act->Tick();
         } else {
@@ -377,6 +378,45 @@ TEST(CountdownWake, BothWarningsAfterEveryWake) {
       EXPECT_GE(f.clock.Utc(), target);
     }
   }
+}
+
+// The timer's wake 150 s before the moment, then the user back 50 s later: the warning
+// of that part once more, the count untouched, the action at the moment. Broadcasts with
+// no time lost, which any process may send, change nothing else.
+TEST(CountdownWake, TheUserBackAfterTheTimersWakeHearsTheWarningOnce) {
+  auto broadcast = [](WPARAM event) {
+    SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, event, 0);
+  };
+  FormFixture f(2025, 6, 23, 21, 0);
+  ArmWithCount(f, 3600);
+  const rtl::UtcMs target = f.clock.Utc() + 3599 * kSecond + 250;
+  std::vector<std::wstring> warnings;  // the count at each balloon
+  auto note = [&](const Tick& t) {
+    for (size_t i = 0; i < t.balloons.size(); ++i) warnings.push_back(t.count);
+    return t;
+  };
+  note(Observe(f, [&] {
+    f.clock.Sleep(target - 150 * kSecond - f.clock.Utc());
+    broadcast(PBT_APMRESUMEAUTOMATIC);
+  }));
+  ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"151");
+  for (int i = 0; i < 50; ++i) note(RunTick(f));
+  const Tick back = note(Observe(f, [&] { broadcast(PBT_APMRESUMESUSPEND); }));
+  EXPECT_EQ(back.count, L"101");
+  ASSERT_EQ(back.balloons.size(), 1u);
+  ExpectBalloon(back.balloons[0], NIIF_WARNING, back.hint);
+  for (int i = 0; i < 3; ++i) {
+    note(Observe(f, [&] {
+      broadcast(PBT_APMRESUMEAUTOMATIC);
+      broadcast(PBT_APMRESUMESUSPEND);
+    }));
+    for (int j = 0; j < 11; ++j) note(RunTick(f));
+  }
+  for (const Tick& t : RunToTheEnd(f, 400)) note(t);
+  EXPECT_EQ(warnings, (std::vector<std::wstring>{L"120", L"101", L"60"}));
+  ASSERT_EQ(f.powerCalls.size(), 1u);
+  EXPECT_GE(f.clock.Utc(), target);
+  EXPECT_LE(f.clock.Utc(), target + 2 * kSecond);
 }
 
 // Without a broadcast only a tick more than 30 s late is taken for a wake: one a few
