@@ -236,7 +236,7 @@ bool Countdown::Given(Warning warning) const {
   return warning != Warning::None && given_[Index(warning)];
 }
 
-Countdown::Fingerprint Countdown::Print(Instant now) const {
+Countdown::Fingerprint Countdown::Snapshot(Instant now) const {
   const std::int64_t sinceWarning =
       lastWarning_ ? std::min(now.elapsed - *lastWarning_, kJustWarnedMs) : kJustWarnedMs;
   return {count_, (given_[0] ? 1 : 0) | (given_[1] ? 2 : 0), armed_, unattended_, laterPass_,

@@ -85,7 +85,7 @@ class Countdown {
     std::int64_t sinceLastTick, sinceLastWarning;
     bool operator==(const Fingerprint&) const = default;
   };
-  Fingerprint Print(Instant now) const;
+  Fingerprint Snapshot(Instant now) const;
 
  private:
   struct Resolved {

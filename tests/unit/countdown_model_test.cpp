@@ -369,7 +369,7 @@ TEST(CountdownModel, EverySequenceOfSixEventsEndsWell) {
   using Key = std::tuple<std::int64_t, int, bool, bool, bool, std::int64_t, std::int64_t,
                          std::int64_t, std::int64_t, bool, bool, bool, int>;
   auto keyOf = [&](const Run& r) {
-    const Countdown::Fingerprint p = r.w->model.Print(r.w->now);
+    const Countdown::Fingerprint p = r.w->model.Snapshot(r.w->now);
     return Key{p.count, p.given, p.armed, p.unattended, p.laterPass, p.sinceLastTick,
                p.sinceLastWarning, r.w->now.wall - start, 0, r.berlin, r.twoMinutes,
                r.oneMinute, r.w->actions};
