@@ -34,34 +34,32 @@ constexpr std::int64_t kHour = 60 * kMinute;
 TIME_ZONE_INFORMATION Berlin() { return FakeClock::CentralEurope(); }
 TIME_ZONE_INFORMATION Moscow() { return FakeClock::UtcPlus3(); }
 
-// UTC-5; UTC-4 from the second Sunday of March 02:00 to the first Sunday of November 02:00.
-TIME_ZONE_INFORMATION NewYork() {
+// A zone whose clocks change on Sundays: `bias` minutes behind UTC, `daylightBias` more
+// from the `toDaylight`-th Sunday of its month at its hour (5 for the last Sunday) to the
+// `toStandard`-th Sunday of its month at its hour.
+struct Change {
+  WORD month, sunday, hour;
+};
+TIME_ZONE_INFORMATION SundayRule(LONG bias, LONG daylightBias, Change toDaylight,
+                                 Change toStandard) {
   TIME_ZONE_INFORMATION zone{};
-  zone.Bias = 300;
-  zone.DaylightBias = -60;
-  zone.DaylightDate.wMonth = 3;
-  zone.DaylightDate.wDay = 2;
-  zone.DaylightDate.wHour = 2;
-  zone.StandardDate.wMonth = 11;
-  zone.StandardDate.wDay = 1;
-  zone.StandardDate.wHour = 2;
+  zone.Bias = bias;
+  zone.DaylightBias = daylightBias;
+  zone.DaylightDate.wMonth = toDaylight.month;
+  zone.DaylightDate.wDay = toDaylight.sunday;
+  zone.DaylightDate.wHour = toDaylight.hour;
+  zone.StandardDate.wMonth = toStandard.month;
+  zone.StandardDate.wDay = toStandard.sunday;
+  zone.StandardDate.wHour = toStandard.hour;
   return zone;
 }
 
+// UTC-5; UTC-4 from the second Sunday of March 02:00 to the first Sunday of November 02:00.
+TIME_ZONE_INFORMATION NewYork() { return SundayRule(300, -60, {3, 2, 2}, {11, 1, 2}); }
+
 // UTC+10:30; half an hour more from the first Sunday of October 02:00 to the first Sunday
 // of April 02:00 (Windows' own rule; Wine applies a whole hour).
-TIME_ZONE_INFORMATION LordHowe() {
-  TIME_ZONE_INFORMATION zone{};
-  zone.Bias = -630;
-  zone.DaylightBias = -30;
-  zone.DaylightDate.wMonth = 10;
-  zone.DaylightDate.wDay = 1;
-  zone.DaylightDate.wHour = 2;
-  zone.StandardDate.wMonth = 4;
-  zone.StandardDate.wDay = 1;
-  zone.StandardDate.wHour = 2;
-  return zone;
-}
+TIME_ZONE_INFORMATION LordHowe() { return SundayRule(-630, -30, {10, 1, 2}, {4, 1, 2}); }
 
 rtl::TTimeStamp Local(int year, int month, int day, int hour, int minute, int second = 0) {
   rtl::TTimeStamp stamp;
