@@ -1,6 +1,7 @@
 // The countdown tick driven one tick at a time under a fixed clock: the tray hint, the
-// balloons at 120 and 60, the action and the terminate request at 0, the clock rule
-// above 120, daylight saving, and a cancel inside a power error box.
+// balloons at 120 and 60, the action and the terminate request at 0, the count following
+// the clock and the zone, sleeps and the user's return, daylight saving, and a cancel
+// inside a power error box.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "lib/rtl/Clock.h"
+#include "lib/rtl/DateFormat.h"
 #include "lib/vcl/Application.h"
 #include "lib/vcl/Handles.h"
 #include "tests/form/countdown_support.h"
@@ -272,6 +274,23 @@ TEST(CountdownClock, ClockMovedByTenMinutes) {
   }
 }
 
+// The zone changed while armed, with no message at all: the action comes when the clock
+// reads the chosen time in the new zone (UTC+1:30 after Berlin's summer UTC+2: half an
+// hour later), not at the instant the old zone gave.
+TEST(CountdownClock, AZoneChangedWhileArmedActsAtTheChosenTimeThere) {
+  FormFixture f(2025, 6, 23, 11, 50, 0, 0, FakeClock::CentralEurope());
+  Choose(f.form, 2025, 6, 23, 12, 0);
+  f.form->btn_doit->Click();
+  ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"601");
+  RunTick(f);
+  TIME_ZONE_INFORMATION west{};
+  west.Bias = -90;
+  f.clock.SetZone(west);
+  RunToTheEnd(f, 3000);
+  ASSERT_EQ(f.powerCalls.size(), 1u);
+  EXPECT_EQ(rtl::FormatDateTime(L"hh:nn:ss", f.clock.Local()), L"12:00:01");
+}
+
 // A computer that wakes (or a clock set) after the chosen moment: the count drops to 120,
 // so both warnings come and the action follows 120 ticks later, never at once. The wake
 // itself does it, before the next tick.
@@ -420,17 +439,23 @@ TEST(CountdownWake, TheUserBackAfterTheTimersWakeHearsTheWarningOnce) {
 }
 
 // Without a broadcast only a tick more than 30 s late is taken for a wake: one a few
-// seconds late under load leaves the count to the ticks, as before.
+// seconds late under load leaves the count to the ticks, as before. A clock moved forward
+// (a time sync) loses no time: no wake, however far.
 TEST(CountdownWake, ATickLateUnderLoadIsNoWake) {
   struct Row {
     std::int64_t lateMs;  // after the second the tick was due
+    bool clockOnly;       // the clock moved, no time passed
     const wchar_t* count;
-  } rows[] = {{5 * kSecond, L"97"}, {30 * kSecond, L"97"}, {30 * kSecond + 1, L"120"}};
+  } rows[] = {{5 * kSecond, false, L"97"},
+              {30 * kSecond, false, L"97"},
+              {30 * kSecond + 1, false, L"120"},
+              {40 * kSecond, true, L"97"}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.lateMs << " ms late");
+    SCOPED_TRACE(testing::Message() << r.lateMs << " ms late" << (r.clockOnly ? " by the clock" : ""));
     FormFixture f(2025, 6, 23, 21, 0);
     ArmWithCount(f, 98);
-    const Tick late = RunTick(f, kSecond + r.lateMs);
+    if (r.clockOnly) f.clock.Shift(r.lateMs);
+    const Tick late = RunTick(f, kSecond + (r.clockOnly ? 0 : r.lateMs));
     EXPECT_EQ(late.count, r.count);
     EXPECT_EQ(late.balloons.size(), std::wstring(r.count) == L"120" ? 1u : 0u);
   }
