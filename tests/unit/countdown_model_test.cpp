@@ -355,6 +355,10 @@ TEST(CountdownModel, EverySequenceOfSixEventsEndsWell) {
     kTick, kLateTick, kSleep40, kSleepPast, kBack2, kForward2, kBackHour, kForwardHour,
     kZone, kResumeAutomatic, kResumeByUser, kEvents
   };
+  const char* const names[kEvents] = {"tick", "late tick", "sleep 40 s", "sleep past the moment",
+                                      "clock back 2 s", "clock forward 2 s", "clock back 1 h",
+                                      "clock forward 1 h", "zone change", "resumed",
+                                      "resumed by the user"};
   struct Run {
     World* w;
     bool berlin = true;
@@ -411,6 +415,7 @@ TEST(CountdownModel, EverySequenceOfSixEventsEndsWell) {
   std::map<Key, bool> tails;        // the ticks to the end from a state: all checks held
   std::map<Key, int> explored;      // the deepest rest of a sequence explored from a state
   long long sequences = 0, tailsRun = 0;
+  int failures = 0;
 
   // The ticks to the end, on a copy of the world.
   auto tailFrom = [&](const Run& from, const std::vector<int>& events) {
@@ -440,9 +445,12 @@ TEST(CountdownModel, EverySequenceOfSixEventsEndsWell) {
     }
     for (const Key& k : path) tails[k] = ok;
     if (!ok && !failure.empty()) {
-      std::string seq;
-      for (int e : events) seq += std::to_string(e) + " ";
-      ADD_FAILURE() << failure << " after events " << seq;
+      // The first few are enough to see the fault.
+      if (++failures <= 5) {
+        std::string seq;
+        for (int e : events) seq += std::string(seq.empty() ? "" : ", ") + names[e];
+        ADD_FAILURE() << failure << " after: " << seq;
+      }
       failure.clear();
     }
   };
@@ -477,6 +485,7 @@ TEST(CountdownModel, EverySequenceOfSixEventsEndsWell) {
   std::printf("%lld sequences of up to six events covered; %lld explored, the rest reaching a "
               "state already checked; %lld ticks run\n",
               all, sequences, tailsRun);
+  EXPECT_EQ(failures, 0);
 }
 
 // The readings of a local time under each rule, worked out from the rule alone.
