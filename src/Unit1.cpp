@@ -1,10 +1,8 @@
 #include "src/Unit1.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <limits>
+#include <optional>
 
 #include "lib/rtl/Clock.h"
 #include "lib/rtl/DateFormat.h"
