@@ -403,9 +403,6 @@ TEST(CountdownWake, BothWarningsAfterEveryWake) {
 // of that part once more, the count untouched, the action at the moment. Broadcasts with
 // no time lost, which any process may send, change nothing else.
 TEST(CountdownWake, TheUserBackAfterTheTimersWakeHearsTheWarningOnce) {
-  auto broadcast = [](WPARAM event) {
-    SendMessageW(vcl::Application()->Handle(), WM_POWERBROADCAST, event, 0);
-  };
   FormFixture f(2025, 6, 23, 21, 0);
   ArmWithCount(f, 3600);
   const rtl::UtcMs target = f.clock.Utc() + 3599 * kSecond + 250;
@@ -416,18 +413,18 @@ TEST(CountdownWake, TheUserBackAfterTheTimersWakeHearsTheWarningOnce) {
   };
   note(Observe(f, [&] {
     f.clock.Sleep(target - 150 * kSecond - f.clock.Utc());
-    broadcast(PBT_APMRESUMEAUTOMATIC);
+    FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
   }));
   ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"151");
   for (int i = 0; i < 50; ++i) note(RunTick(f));
-  const Tick back = note(Observe(f, [&] { broadcast(PBT_APMRESUMESUSPEND); }));
+  const Tick back = note(Observe(f, [&] { FormFixture::BroadcastPower(PBT_APMRESUMESUSPEND); }));
   EXPECT_EQ(back.count, L"101");
   ASSERT_EQ(back.balloons.size(), 1u);
   ExpectBalloon(back.balloons[0], NIIF_WARNING, back.hint);
   for (int i = 0; i < 3; ++i) {
     note(Observe(f, [&] {
-      broadcast(PBT_APMRESUMEAUTOMATIC);
-      broadcast(PBT_APMRESUMESUSPEND);
+      FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
+      FormFixture::BroadcastPower(PBT_APMRESUMESUSPEND);
     }));
     for (int j = 0; j < 11; ++j) note(RunTick(f));
   }
