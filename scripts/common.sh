@@ -89,7 +89,7 @@ set_arch() {
 # runs the suite's check of the spin glyphs (tools/make_glyphs.py --check).
 PACKAGES=(cmake g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64
           xvfb xauth imagemagick xdotool x11-utils fonts-liberation fonts-vlgothic
-          fonts-dejavu-core python3)
+          fonts-dejavu-core python3 faketime)
 
 ensure_packages() {
   detect_machine

@@ -1,10 +1,8 @@
 #include "src/Unit1.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <limits>
+#include <optional>
 
 #include "lib/rtl/Clock.h"
 #include "lib/rtl/DateFormat.h"
@@ -29,23 +27,6 @@ const ActionChoice kActionChoices[3] = {
 
 namespace {
 
-// The seconds left to the armed moment are not compared with the clock from here down,
-// so the warnings at 120 and 60 always come before the action.
-constexpr std::int32_t kClockFollowFloor = 120;
-
-// A tick this much later than the count expects it comes after a sleep (Windows need not
-// say so); a tick a few seconds late under load is no wake.
-constexpr std::int64_t kWakeGapMs = 30 * 1000;
-// Windows tells of a wake by a person twice, and a tick may notice the wake before the
-// broadcast: notices this close together are one wake, whose warnings come once.
-constexpr std::int64_t kSameWakeMs = 10 * 1000;
-// The wake timer is due this long before the action: the two warnings, and half a minute
-// for the computer to wake and the count to follow the clock.
-constexpr std::int64_t kWakeLeadMs = (kClockFollowFloor + 30) * 1000;
-// The moment the count sees may drift this far (late ticks, a clock or zone changed)
-// before the wake timer is set again.
-constexpr std::int64_t kWakeDriftMs = 30 * 1000;
-
 const wchar_t kBalloonTitle[] = L"Внимание!";
 constexpr int kBalloonTimeoutSeconds = 20;
 
@@ -54,28 +35,8 @@ std::wstring TwoDigits(int value) {
   return text.size() == 1 ? L"0" + text : text;
 }
 
-// The seconds left to the target, plus one: the whole days between the two local dates,
-// plus the difference of the times of day in milliseconds divided by 1000 truncated
-// toward zero. A clock change between now and then is then added as what it really is
-// (zone offsets are whole minutes, so this stays exact): the count is in real seconds,
-// and on a day without a change it is the plain local count.
-std::int64_t SecondsUntil(const rtl::TTimeStamp& target, rtl::UtcMs nowUtc) {
-  const rtl::TTimeStamp now = rtl::DateTimeToTimeStamp(rtl::UtcToLocal(nowUtc));
-  const std::int64_t days = static_cast<std::int64_t>(target.Date) - now.Date;
-  const std::int64_t timeMs = static_cast<std::int64_t>(target.Time) - now.Time;
-  const std::int64_t localMs = days * rtl::MSecsPerDay + timeMs;
-  const std::int64_t realMs = rtl::LocalToUtc(rtl::TimeStampToDateTime(target)) - nowUtc;
-  return days * rtl::SecsPerDay + timeMs / 1000 + 1 + (realMs - localMs) / 1000;
-}
-
-// The count after a late tick or a clock moved forward: it follows the clock so as not to
-// delay the action, but never goes up and never skips the warnings. (A wake has a rule of
-// its own: AfterWake.)
-std::int64_t FollowClock(std::int64_t count) {
-  if (count <= kClockFollowFloor) return count;
-  const std::int64_t next = std::min(count, SecondsUntil(TargetStamp, rtl::UtcNow()));
-  return std::max<std::int64_t>(next, kClockFollowFloor);
-}
+// Both clocks now, as the countdown takes them.
+countdown::Instant Now() { return {rtl::UtcNow(), rtl::ElapsedMs()}; }
 
 // Why the computer is kept awake or woken, as Windows shows it: the program, the action
 // and the armed moment.
@@ -286,7 +247,7 @@ void TForm1::SpinButton1UpClick(TObject* Sender) {
 // ---------------------------------------------------------------- arming
 
 void TForm1::btn_doitClick(TObject*) {
-  const rtl::UtcMs now = rtl::UtcNow();
+  const countdown::Instant now = Now();
 
   // The target straight from the calendar and the two pickers, seconds 0.
   const rtl::TDateTime target =
@@ -294,52 +255,42 @@ void TForm1::btn_doitClick(TObject*) {
       rtl::EncodeTime(rtl::StrToInt(lbl_hour->Caption()), rtl::StrToInt(lbl_minut->Caption()), 0, 0);
   TargetStamp = rtl::DateTimeToTimeStamp(target);
 
-  const std::int64_t count = SecondsUntil(TargetStamp, now);
-
-  const std::int32_t today = rtl::WholeDay(rtl::Date());
-  const std::int32_t chosen = rtl::WholeDay(Calendar1->CalendarDate());
-  // A later day normally gives at least 2; where the clocks go forward at midnight its
-  // first hour does not exist and may stand for a moment already past, which could
-  // never count down to 0.
-  const bool start = today <= chosen && count > 0;
-  const bool tooFar = start && count > std::numeric_limits<std::int32_t>::max();
-
-  if (!start) {
+  // A countdown running before would be in the countdown view, where this button is not.
+  const countdown::Arming armed = model_.Arm(TargetStamp, now);
+  if (armed == countdown::Arming::Past) {
     vcl::Application()->MessageBoxOwned(L"Выбранная дата раньше текущей!", L"Ошибка!", MB_ICONWARNING);
-  } else if (tooFar) {
+  } else if (armed == countdown::Arming::TooFar) {
     vcl::Application()->MessageBoxOwned(L"Выбранная дата слишком далека!", L"Ошибка!", MB_ICONWARNING);
   } else {
-    lbl_ostvr->SetCaption(rtl::IntToStr(count));
+    lbl_ostvr->SetCaption(rtl::IntToStr(model_.Count()));
     invert();
   }
 
-  Label1->SetCaption(rtl::DateTimeToStr(rtl::TimeStampToDateTime(TargetStamp)));
+  // The time the action stands for: where the change forward skips the chosen one, the
+  // first that exists after it.
+  Label1->SetCaption(rtl::DateTimeToStr(rtl::TimeStampToDateTime(model_.Shown())));
   const ActionChoice* action = CheckedAction();
   if (action) lbl_ost1->SetCaption(action->countdownText);
 
-  if (start && !tooFar) {
+  if (armed == countdown::Arming::Armed) {
     // An idle timer must not put the computer to sleep before the moment, and a sleep
     // the user asks for ends the request: the wake timer brings the computer back. One
     // of each at a time: any earlier ones go first.
     ReleaseHolds();
-    countedAt_ = now;
-    woken_ = false;
     if (action) {
       HoldAwake(*action);
-      SetWakeTimer(rtl::LocalToUtc(rtl::TimeStampToDateTime(TargetStamp)), now);
+      SetWakeTimer(now);
     }
   }
 }
 
-void TForm1::SetWakeTimer(rtl::UtcMs moment, rtl::UtcMs now) {
+void TForm1::SetWakeTimer(countdown::Instant now) {
   wake_.reset();
   const ActionChoice* action = CheckedAction();
-  if (!action || !action->wakes || moment <= now) return;
-  // Woken at the moment itself, the computer would give the warnings after it and act
-  // two minutes late.
-  const rtl::UtcMs early = moment - kWakeLeadMs;
-  wake_.emplace(HoldReason(*action, Label1->Caption()), early > now ? early : moment);
-  wakeMoment_ = moment;
+  const std::optional<rtl::UtcMs> due = model_.WakeDue(now);
+  if (!action || !action->wakes || !due) return;
+  wake_.emplace(HoldReason(*action, rtl::DateTimeToStr(rtl::TimeStampToDateTime(model_.Shown()))),
+                *due);
 }
 
 void TForm1::ReleaseHolds() {
@@ -349,46 +300,39 @@ void TForm1::ReleaseHolds() {
 
 void TForm1::HoldAwake(const ActionChoice& action) {
   awake_.reset();
-  awake_.emplace(HoldReason(action, Label1->Caption()));
+  awake_.emplace(HoldReason(action, rtl::DateTimeToStr(rtl::TimeStampToDateTime(model_.Shown()))));
 }
 
-void TForm1::Resumed() {
-  if (!tm_act->Enabled()) return;
-  const rtl::UtcMs now = rtl::UtcNow();
-  const std::optional<std::int64_t> next = AfterWake(rtl::StrToInt(lbl_ostvr->Caption()), now);
-  countedAt_ = now;
-  if (!next) return;
-  lbl_ostvr->SetCaption(rtl::IntToStr(*next));
-  ShowCount();
-}
-
-std::optional<std::int64_t> TForm1::AfterWake(std::int64_t count, rtl::UtcMs now) {
+void TForm1::Resumed(bool byUser) {
+  if (!model_.Armed()) return;
+  const countdown::Instant now = Now();
+  const countdown::Step step =
+      model_.Resumed(byUser ? countdown::Resume::ByUser : countdown::Resume::Automatic, now);
   // The sleep ended the request; a computer woken by the timer has no user and would
-  // sleep again within minutes.
+  // sleep again within minutes. Any notice takes it again, time lost or not.
   if (const ActionChoice* action = CheckedAction()) HoldAwake(*action);
-  const bool sameWake = woken_ && now >= wokenAt_ && now - wokenAt_ < kSameWakeMs;
-  std::optional<std::int64_t> next;
-  if (!sameWake) {
-    woken_ = true;
-    wokenAt_ = now;
-    // A user who slept through the warnings, or part of them, is owed both again.
-    const std::int64_t byClock = SecondsUntil(TargetStamp, now);
-    next = byClock > kClockFollowFloor ? std::min(count, byClock) : kClockFollowFloor;
+  Apply(step);
+  if (step.woke || step.warning != countdown::Warning::None) ShowCount(step.warning);
+}
+
+void TForm1::ClockChanged() {
+  if (!model_.Armed()) return;
+  const countdown::Step step = model_.ClockChanged(Now());
+  Apply(step);
+  ShowCount(step.warning);
+}
+
+void TForm1::Apply(const countdown::Step& step) {
+  const countdown::Instant now = Now();
+  if (step.woke) {
     // The seconds of the new count run from the wake: the timer's next tick would come at
     // its old phase, up to a second early.
     tm_act->SetEnabled(false);
     tm_act->SetEnabled(true);
   }
   // A second sleep, the lid closed again during the warnings, is woken from as well.
-  if (next) SetWakeTimer(now + *next * 1000, now);
-  return next;
-}
-
-void TForm1::ClockChanged() {
-  if (!tm_act->Enabled() || !wake_) return;
-  // The count follows the change at its next tick; the timer follows the count now.
-  const rtl::UtcMs now = rtl::UtcNow();
-  SetWakeTimer(now + FollowClock(rtl::StrToInt(lbl_ostvr->Caption())) * 1000, now);
+  if (step.setWakeTimer) SetWakeTimer(now);
+  lbl_ostvr->SetCaption(rtl::IntToStr(model_.Count()));
 }
 
 // ---------------------------------------------------------------- view switch and cancel
@@ -422,6 +366,8 @@ void TForm1::invert() {
 }
 
 void TForm1::BitBtn_cancClick(TObject*) {
+  model_.Cancel();
+  cancelledInAction_ = true;
   ReleaseHolds();
   tm_act->SetEnabled(false);
   lbl_ostvr->SetCaption(CancelledMark);
@@ -433,42 +379,36 @@ void TForm1::BitBtn_cancClick(TObject*) {
 // ---------------------------------------------------------------- countdown
 
 void TForm1::tm_actTimer(TObject*) {
-  const std::int32_t count = rtl::StrToInt(lbl_ostvr->Caption());
-  const rtl::UtcMs now = rtl::UtcNow();
-  const bool slept = now - countedAt_ > 1000 + kWakeGapMs;
-  countedAt_ = now;
-  std::optional<std::int64_t> woke;
-  if (slept) woke = AfterWake(static_cast<std::int64_t>(count) - 1, now);
-  std::int64_t next = woke ? *woke : FollowClock(static_cast<std::int64_t>(count) - 1);
-  next = std::max<std::int64_t>(next, std::numeric_limits<std::int32_t>::min());
-  lbl_ostvr->SetCaption(rtl::IntToStr(next));
-  // Late ticks, or a clock or zone changed without notice, move the moment the count
-  // sees; the wake timer goes with it.
-  if (!woke && wake_ && next > 0 && std::llabs(now + next * 1000 - wakeMoment_) > kWakeDriftMs) {
-    SetWakeTimer(now + next * 1000, now);
+  const countdown::Step step = model_.Tick(Now());
+  if (!step.act) {
+    // The sleep ended the request, whether Windows has told of the wake yet or not.
+    if (const ActionChoice* action = CheckedAction(); action && step.woke) HoldAwake(*action);
+    Apply(step);
+    ShowCount(step.warning);
+    return;
   }
-
-  if (rtl::StrToInt(lbl_ostvr->Caption()) == 0) {
-    tm_act->SetEnabled(false);
-    // The countdown is over: the computer may sleep by itself again, whatever the action.
-    ReleaseHolds();
-    if (const ActionChoice* action = CheckedAction()) PerformPowerAction(action->code);
-    // A cancel pressed while a power error box was open wins: stay, in the set-up view.
-    if (lbl_ostvr->Caption() != L"0") return;
-    vcl::Application()->Terminate();
-  }
-  ShowCount();
+  lbl_ostvr->SetCaption(rtl::IntToStr(model_.Count()));
+  tm_act->SetEnabled(false);
+  // The countdown is over: the computer may sleep by itself again, whatever the action.
+  ReleaseHolds();
+  cancelledInAction_ = false;
+  if (const ActionChoice* action = CheckedAction()) PerformPowerAction(action->code);
+  // A cancel pressed while a power error box was open wins: stay, in the set-up view.
+  if (cancelledInAction_) return;
+  vcl::Application()->Terminate();
+  ShowCount(step.warning);
 }
 
-void TForm1::ShowCount() {
+void TForm1::ShowCount(countdown::Warning warning) {
   // Two updates of the icon: the tray text alone, then the whole hint.
   if (const ActionChoice* action = CheckedAction()) {
     ctic->SetHint(action->countdownText + std::wstring(L" "));
   }
-  ctic->SetHint(ctic->Hint() + L"\r" + L"     осталось " + lbl_ostvr->Caption() + L"сек." + L"\r");
+  ctic->SetHint(ctic->Hint() + L"\r" + L"     осталось " + rtl::IntToStr(model_.Count()) + L"сек." +
+                L"\r");
 
-  if (rtl::StrToInt(lbl_ostvr->Caption()) == 120) Warn(vcl::TCoolTrayIcon::bkWarning);
-  if (rtl::StrToInt(lbl_ostvr->Caption()) == 60) Warn(vcl::TCoolTrayIcon::bkError);
+  if (warning == countdown::Warning::TwoMinutes) Warn(vcl::TCoolTrayIcon::bkWarning);
+  if (warning == countdown::Warning::OneMinute) Warn(vcl::TCoolTrayIcon::bkError);
 }
 
 void TForm1::Warn(int balloonKind) {

@@ -14,6 +14,7 @@
 #include "lib/vcl/Timer.h"
 #include "lib/vcl/TrayIcon.h"
 #include "lib/vcl/XPManifest.h"
+#include "src/Countdown.h"
 #include "src/Unit1Power.h"
 
 struct ActionChoice;
@@ -84,11 +85,12 @@ class TForm1 : public vcl::TForm {
   // The countdown ends with the session, and with it the request and the wake.
   void SessionEnding() override;
 
-  // After a wake while armed: held again, the count set by the clock at once (both
-  // warnings again where the moment is near or past), the wake timer set again.
-  void Resumed() override;
+  // A resume notice while armed: held again and the wake timer set again; where time was
+  // lost, the count set by the clock at once (both warnings again where the moment is
+  // near or past); the user back after the timer's wake hears the current warning.
+  void Resumed(bool byUser) override;
 
-  // The clock or the zone changed while armed: the wake timer follows the count.
+  // The clock or the zone changed while armed: the count and the wake timer follow.
   void ClockChanged() override;
 
  private:
@@ -98,32 +100,27 @@ class TForm1 : public vcl::TForm {
   // The countdown ended in some way: the computer may sleep by itself again, and nothing
   // wakes it for the action.
   void ReleaseHolds();
-  // The tray's texts for the count in lbl_ostvr, with the warnings at 120 and 60.
-  void ShowCount();
+  // The model's count in lbl_ostvr and the tray's texts, then the warning it has due.
+  void ShowCount(countdown::Warning warning);
   // One warning: a balloon from the tray, or, where Windows would hold it back, the
   // window itself, brought back without taking the keyboard.
   void Warn(int balloonKind);
-  // The count after a wake at `now`, `count` being what the ticks made of it; empty for a
-  // second notice of a wake already handled. Holds again and sets the wake timer.
-  std::optional<std::int64_t> AfterWake(std::int64_t count, rtl::UtcMs now);
-  // The wake timer for an action at `moment`, in place of any earlier one: the warnings'
-  // time and a margin before it, or the moment itself where that has passed; none for an
-  // action that wakes nothing, or a moment already past.
-  void SetWakeTimer(rtl::UtcMs moment, rtl::UtcMs now);
+  // What the model answered to an event, on the form: the timer's phase after a wake,
+  // the wake timer, the count.
+  void Apply(const countdown::Step& step);
+  // The wake timer the model asks for, in place of any earlier one; none for an action
+  // that wakes nothing, or a moment already past.
+  void SetWakeTimer(countdown::Instant now);
 
   // Held from the arming until the countdown ends in any way: cancel, the action, the
   // window closed, the session ended.
   std::optional<SystemAwakeRequest> awake_;
   // Set for the same time as awake_, for the actions that wake the computer.
   std::optional<SystemWakeTimer> wake_;
-  // The action's moment that wake_ was set for.
-  rtl::UtcMs wakeMoment_ = 0;
-  // When the count was last matched with the clock: the arming, each tick, each wake. A
-  // tick long after it finds a computer that slept.
-  rtl::UtcMs countedAt_ = 0;
-  // When a wake last set the count, so that a second notice of it sets nothing.
-  rtl::UtcMs wokenAt_ = 0;
-  bool woken_ = false;
+  // The count and its rules; the form shows and does what it answers.
+  countdown::Countdown model_{rtl::ZoneRuleFor};
+  // A cancel pressed while the action's error box was open.
+  bool cancelledInAction_ = false;
 };
 
 // The three actions, one per radio button (rb1, rb2, rb3), of which exactly one is

@@ -333,9 +333,9 @@ LRESULT TApplication::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp) Terminate();
       return 0;
     case WM_POWERBROADCAST:
-      // Windows sends both after a wake by the user, only the first after one by a timer.
+      // Windows sends the first after every wake, the second when the user is there.
       if ((wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) && mainForm_) {
-        mainForm_->Resumed();
+        mainForm_->Resumed(wp == PBT_APMRESUMESUSPEND);
       }
       return TRUE;
     case WM_TIMECHANGE:

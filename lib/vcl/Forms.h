@@ -59,9 +59,11 @@ class TForm : public TControl {
   // as this returns, without destroying anything.
   virtual void SessionEnding() {}
 
-  // The computer has woken from sleep or hibernation. The application tells its main
-  // form: the broadcast reaches top-level windows, and this one may be hidden in the tray.
-  virtual void Resumed() {}
+  // The computer has woken from sleep or hibernation: by itself (PBT_APMRESUMEAUTOMATIC,
+  // sent after every wake), or with the user there (PBT_APMRESUMESUSPEND). The application
+  // tells its main form: the broadcast reaches top-level windows, and this one may be
+  // hidden in the tray.
+  virtual void Resumed(bool byUser) { (void)byUser; }
 
   // The system's clock or time zone was changed (WM_TIMECHANGE), told like Resumed.
   virtual void ClockChanged() {}

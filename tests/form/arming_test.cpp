@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/rtl/Clock.h"
+#include "lib/rtl/DateFormat.h"
 #include "lib/vcl/Application.h"
 #include "tests/form/countdown_support.h"
 #include "tests/support/FormFixture.h"
@@ -310,6 +311,14 @@ const ZoneRow kCentralEuropeRows[] = {
     {"over the repeated hour", UtcMoment(2025, 10, 25, 23, 30), {2025, 10, 26, 3, 30}, L"10801"},
     // 02:30 for the second time (01:30Z) to 03:00 CET (02:00Z): half an hour.
     {"inside the repeated hour", UtcMoment(2025, 10, 26, 1, 30), {2025, 10, 26, 3, 0}, L"1801"},
+    // 02:10 on the second pass of 31 October 2027 (01:10Z) to 02:20 on it (01:20Z).
+    {"the repeated hour, its second pass", UtcMoment(2027, 10, 31, 1, 10), {2027, 10, 31, 2, 20},
+     L"601"},
+    // 02:10 on the first pass (00:10Z): 02:05 is past there, its second pass (01:05Z) not.
+    {"the repeated hour, the second pass ahead", UtcMoment(2027, 10, 31, 0, 10),
+     {2027, 10, 31, 2, 5}, L"3301"},
+    // 01:58 CET on 28 March 2027 (00:58Z): 02:30 does not exist, 03:00 CEST (01:00Z) does.
+    {"the skipped hour", UtcMoment(2027, 3, 28, 0, 58), {2027, 3, 28, 2, 30}, L"121"},
     // Days without a change: exactly the plain counts.
     {"summer day", UtcMoment(2025, 6, 23, 19, 0, 0, 250), {2025, 6, 23, 22, 30}, L"5400"},
     {"summer night", UtcMoment(2025, 7, 1, 20, 0, 0, 400), {2025, 7, 2, 6, 0}, L"28801"},
@@ -336,10 +345,10 @@ TEST(ArmingDaylightSaving, CountsRealSecondsAcrossTheChanges) {
   }
 }
 
-// Where the clocks go forward at midnight (as in Cuba), the next day's 00:00 does not
-// exist, and the moment Windows makes of it can lie before now although the calendar
-// shows a later day. Such a target must never arm a count that cannot reach 0.
-TEST(ArmingDaylightSaving, ALaterDayWhoseMomentIsPastIsRefused) {
+// Where the clocks go forward at midnight (as in Cuba), the next day's first hour does
+// not exist: a time in it runs at the first moment after the gap, 01:00, which the
+// countdown view names; never a count that cannot reach 0.
+TEST(ArmingDaylightSaving, ASkippedTimeRunsAtTheFirstMomentAfterTheGap) {
   TIME_ZONE_INFORMATION midnightChange{};
   midnightChange.Bias = 300;  // UTC-5
   midnightChange.DaylightBias = -60;
@@ -353,18 +362,12 @@ TEST(ArmingDaylightSaving, ALaterDayWhoseMomentIsPastIsRefused) {
     SCOPED_TRACE(minute);
     FormFixture f(2025, 3, 8, 23, 59, 59, 999, midnightChange);
     Choose(f.form, 2025, 3, 9, 0, minute);
-    const rtl::UtcMs moment =
-        rtl::LocalToUtc(rtl::EncodeDate(2025, 3, 9) + rtl::EncodeTime(0, minute, 0, 0));
     f.form->btn_doit->Click();
-    if (moment > f.clock.Utc()) {
-      EXPECT_TRUE(f.boxes.empty());
-      EXPECT_GT(std::stoll(f.form->lbl_ostvr->Caption()), 0);
-    } else {
-      ASSERT_EQ(f.boxes.size(), 1u);
-      EXPECT_EQ(f.boxes[0].text, kPast);
-      EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"");
-      EXPECT_FALSE(f.form->tm_act->Enabled());
-      EXPECT_EQ(ViewMismatches(f.form, View::SetUp), "");
-    }
+    EXPECT_TRUE(f.boxes.empty());
+    // 1 ms to 05:00 UTC, plus the arming's one second.
+    EXPECT_EQ(f.form->lbl_ostvr->Caption(), L"2");
+    EXPECT_EQ(f.form->Label1->Caption(),
+              rtl::DateTimeToStr(rtl::EncodeDate(2025, 3, 9) + rtl::EncodeTime(1, 0, 0, 0)));
+    EXPECT_EQ(TargetStamp.Time, minute * 60 * 1000) << "the choice itself is kept";
   }
 }

@@ -17,11 +17,12 @@ bool BerlinRequested() {
   return tz && std::string(tz) == "Europe/Berlin";
 }
 
-// The real zone rules of Windows; "now" is the fixture's clock.
+// The real zone rules of Windows; "now" and the elapsed time are the fixture's clock.
 void UseTheSystemZone(FormFixture& f) {
   rtl::ClockSeam seam = rtl::SystemClock();
   FakeClock* clock = &f.clock;
   seam.utcNow = [clock] { return clock->Utc(); };
+  seam.elapsedMs = [clock] { return clock->Elapsed(); };
   rtl::Clock() = seam;  // the fixture's clock puts the previous seam back
 }
 

@@ -1,6 +1,7 @@
 // The countdown tick driven one tick at a time under a fixed clock: the tray hint, the
-// balloons at 120 and 60, the action and the terminate request at 0, the clock rule
-// above 120, daylight saving, and a cancel inside a power error box.
+// balloons at 120 and 60, the action and the terminate request at 0, the count following
+// the clock and the zone, sleeps and the user's return, daylight saving, and a cancel
+// inside a power error box.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "lib/rtl/Clock.h"
+#include "lib/rtl/DateFormat.h"
 #include "lib/vcl/Application.h"
 #include "lib/vcl/Handles.h"
 #include "tests/form/countdown_support.h"
@@ -206,7 +208,7 @@ TEST(CountdownTick, EachActionInItsOwnWordsFromTheChoiceToTheRequest) {
 }
 
 // Above 120 the count follows the clock (late ticks do not delay the action); from 120
-// down it goes one per tick, so both warnings come; it never rises.
+// down it goes one per tick, so both warnings come.
 TEST(CountdownClock, TicksOneAndAHalfSecondsApart) {
   FormFixture f(2025, 6, 23, 21, 0);
   ArmWithCount(f, 300);
@@ -249,8 +251,9 @@ TEST(CountdownClock, ClockMovedByTenMinutes) {
   } rows[] = {
       // 3594 left by the ticks; the clock now says 2994: it is followed.
       {"forward", 10 * kMinute, L"2994"},
-      // The clock now says 4194: the count never rises.
-      {"back", -10 * kMinute, L"3594"},
+      // The clock now says 4194: the count follows it up, so the action waits for the
+      // chosen time on the corrected clock.
+      {"back", -10 * kMinute, L"4194"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -269,6 +272,23 @@ TEST(CountdownClock, ClockMovedByTenMinutes) {
     EXPECT_TRUE(f.powerCalls.empty());
     EXPECT_FALSE(f.TerminateRequested());
   }
+}
+
+// The zone changed while armed, with no message at all: the action comes when the clock
+// reads the chosen time in the new zone (UTC+1:30 after Berlin's summer UTC+2: half an
+// hour later), not at the instant the old zone gave.
+TEST(CountdownClock, AZoneChangedWhileArmedActsAtTheChosenTimeThere) {
+  FormFixture f(2025, 6, 23, 11, 50, 0, 0, FakeClock::CentralEurope());
+  Choose(f.form, 2025, 6, 23, 12, 0);
+  f.form->btn_doit->Click();
+  ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"601");
+  RunTick(f);
+  TIME_ZONE_INFORMATION west{};
+  west.Bias = -90;
+  f.clock.SetZone(west);
+  RunToTheEnd(f, 3000);
+  ASSERT_EQ(f.powerCalls.size(), 1u);
+  EXPECT_EQ(rtl::FormatDateTime(L"hh:nn:ss", f.clock.Local()), L"12:00:01");
 }
 
 // A computer that wakes (or a clock set) after the chosen moment: the count drops to 120,
@@ -345,7 +365,7 @@ TEST(CountdownWake, BothWarningsAfterEveryWake) {
       // The same fraction of a second as the ticks before the sleep.
       const rtl::UtcMs wake = target - (r.leftAtWake - 1) * kSecond - 250;
       const Tick woke = Observe(f, [&] {
-        f.clock.SetUtc(wake);
+        f.clock.Sleep(wake - f.clock.Utc());
         if (notice == Notice::TickOnly) {
           f.form->tm_act->Tick();
         } else {
@@ -379,18 +399,60 @@ TEST(CountdownWake, BothWarningsAfterEveryWake) {
   }
 }
 
+// The timer's wake 150 s before the moment, then the user back 50 s later: the warning
+// of that part once more, the count untouched, the action at the moment. Broadcasts with
+// no time lost, which any process may send, change nothing else.
+TEST(CountdownWake, TheUserBackAfterTheTimersWakeHearsTheWarningOnce) {
+  FormFixture f(2025, 6, 23, 21, 0);
+  ArmWithCount(f, 3600);
+  const rtl::UtcMs target = f.clock.Utc() + 3599 * kSecond + 250;
+  std::vector<std::wstring> warnings;  // the count at each balloon
+  auto note = [&](const Tick& t) {
+    for (size_t i = 0; i < t.balloons.size(); ++i) warnings.push_back(t.count);
+    return t;
+  };
+  note(Observe(f, [&] {
+    f.clock.Sleep(target - 150 * kSecond - f.clock.Utc());
+    FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
+  }));
+  ASSERT_EQ(f.form->lbl_ostvr->Caption(), L"151");
+  for (int i = 0; i < 50; ++i) note(RunTick(f));
+  const Tick back = note(Observe(f, [&] { FormFixture::BroadcastPower(PBT_APMRESUMESUSPEND); }));
+  EXPECT_EQ(back.count, L"101");
+  ASSERT_EQ(back.balloons.size(), 1u);
+  ExpectBalloon(back.balloons[0], NIIF_WARNING, back.hint);
+  for (int i = 0; i < 3; ++i) {
+    note(Observe(f, [&] {
+      FormFixture::BroadcastPower(PBT_APMRESUMEAUTOMATIC);
+      FormFixture::BroadcastPower(PBT_APMRESUMESUSPEND);
+    }));
+    for (int j = 0; j < 11; ++j) note(RunTick(f));
+  }
+  for (const Tick& t : RunToTheEnd(f, 400)) note(t);
+  EXPECT_EQ(warnings, (std::vector<std::wstring>{L"120", L"101", L"60"}));
+  ASSERT_EQ(f.powerCalls.size(), 1u);
+  EXPECT_GE(f.clock.Utc(), target);
+  EXPECT_LE(f.clock.Utc(), target + 2 * kSecond);
+}
+
 // Without a broadcast only a tick more than 30 s late is taken for a wake: one a few
-// seconds late under load leaves the count to the ticks, as before.
+// seconds late under load leaves the count to the ticks, as before. A clock moved forward
+// (a time sync) loses no time: no wake, however far.
 TEST(CountdownWake, ATickLateUnderLoadIsNoWake) {
   struct Row {
     std::int64_t lateMs;  // after the second the tick was due
+    bool clockOnly;       // the clock moved, no time passed
     const wchar_t* count;
-  } rows[] = {{5 * kSecond, L"97"}, {30 * kSecond, L"97"}, {30 * kSecond + 1, L"120"}};
+  } rows[] = {{5 * kSecond, false, L"97"},
+              {30 * kSecond, false, L"97"},
+              {30 * kSecond + 1, false, L"120"},
+              {40 * kSecond, true, L"97"}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.lateMs << " ms late");
+    SCOPED_TRACE(testing::Message() << r.lateMs << " ms late" << (r.clockOnly ? " by the clock" : ""));
     FormFixture f(2025, 6, 23, 21, 0);
     ArmWithCount(f, 98);
-    const Tick late = RunTick(f, kSecond + r.lateMs);
+    if (r.clockOnly) f.clock.Shift(r.lateMs);
+    const Tick late = RunTick(f, kSecond + (r.clockOnly ? 0 : r.lateMs));
     EXPECT_EQ(late.count, r.count);
     EXPECT_EQ(late.balloons.size(), std::wstring(r.count) == L"120" ? 1u : 0u);
   }

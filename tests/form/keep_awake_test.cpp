@@ -450,7 +450,7 @@ std::vector<std::wstring> Concatenated(std::initializer_list<std::vector<std::ws
 // Sleep ends the request (and a computer woken by the timer has no user to keep it up):
 // every wake while armed takes it again, the count follows the clock at once, not a tick
 // later, and the wake timer is set again for the moment the count now sees. Windows'
-// second notice of one wake sets no second timer. The form waits hidden in the tray.
+// second notice of one wake is no second wake. The form waits hidden in the tray.
 TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
   struct Row {
     const char* name;
@@ -461,19 +461,21 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
     std::vector<std::wstring> calls;  // after the arming
   } rows[] = {
       {"woken by the timer", kGranted, {PBT_APMRESUMEAUTOMATIC}, 30 * kMinuteMs, L"1800",
-       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")})},
-      // Windows tells of a wake by a person twice: still one request.
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.000 UTC")})},
+      // Windows tells of a wake by a person twice: each notice takes the hold and the
+      // timer again, one of each at a time; the second is no second wake.
       {"woken by a person", kGranted, {PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND},
        30 * kMinuteMs, L"1800",
-       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.250 UTC"), HeldAgain(2)})},
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 18:57:30.000 UTC"), HeldAgain(2),
+               TimerAgain(2, L"2025-06-23 18:57:30.000 UTC")})},
       {"the older way (and Wine)", kCreateFails, {PBT_APMRESUMESUSPEND}, 30 * kMinuteMs,
        L"1800",
        Concatenated({{kStateOff, Create(kPowerOff), kStateOn},
-               TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")})},
+               TimerAgain(1, L"2025-06-23 18:57:30.000 UTC")})},
       // The warnings' two minutes from the wake: the timer at their end.
       {"after the moment: both warnings again", kGranted, {PBT_APMRESUMEAUTOMATIC},
        120 * kMinuteMs, L"120",
-       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 20:02:00.250 UTC")})},
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 20:01:59.250 UTC")})},
       {"going to sleep: left to Windows", kGranted, {PBT_APMSUSPEND}, 0, L"3600", {}},
   };
   for (const Row& r : rows) {
@@ -513,17 +515,17 @@ TEST(KeepAwake, AWakeWhileArmedHoldsAgainAndFollowsTheClockAtOnce) {
   }
 }
 
-// The wake timer follows the moment the count sees: a second sleep after the timer's
-// wake (the lid closed again during the warnings) is woken from at the warnings' end; a
-// clock or zone change moves it, told by WM_TIMECHANGE or found by the next tick; a
-// change that would put the moment later moves neither the count nor the timer. A
-// restart has no timer to move. Armed at 21:00:00.250 for 22:00 (19:00 UTC).
+// The wake timer follows the moment: a second sleep after the timer's wake (the lid
+// closed again during the warnings) is woken from at the warnings' end; a zone change
+// moves it either way, told by WM_TIMECHANGE or found by the next tick; a clock set moves
+// the absolute timer by itself. A restart has no timer to move. Armed at 21:00:00.250
+// for 22:00 (19:00 UTC).
 TEST(WakeTimer, SetAgainAfterEachWakeAndEachChangeOfTheClockOrZone) {
   auto timeChange = [] { SendMessageW(vcl::Application()->Handle(), WM_TIMECHANGE, 0, 0); };
   auto zone = [](FormFixture& f, LONG bias) {
     TIME_ZONE_INFORMATION z{};
     z.Bias = bias;
-    rtl::Clock() = rtl::ZoneClock(z, [&f] { return f.clock.Utc(); });
+    f.clock.SetZone(z);
   };
   auto tick = [](FormFixture& f) {
     f.TickCountdown();
@@ -550,37 +552,39 @@ TEST(WakeTimer, SetAgainAfterEachWakeAndEachChangeOfTheClockOrZone) {
     std::vector<std::wstring> calls;  // after the arming
   } rows[] = {
       {"a second sleep after the timer's wake", 1, [&](FormFixture& f) { twoSleeps(f, true); },
-       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.250 UTC"), HeldAgain(2),
-               TimerAgain(2, L"2025-06-23 19:10:00.250 UTC")})},
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.000 UTC"), HeldAgain(2),
+               TimerAgain(2, L"2025-06-23 19:09:59.250 UTC")})},
       {"a second sleep, found by the tick", 1, [&](FormFixture& f) { twoSleeps(f, false); },
-       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.250 UTC"), HeldAgain(2),
-               TimerAgain(2, L"2025-06-23 19:10:01.250 UTC")})},
+       Concatenated({HeldAgain(1), TimerAgain(1, L"2025-06-23 19:00:00.000 UTC"), HeldAgain(2),
+               TimerAgain(2, L"2025-06-23 19:10:00.250 UTC")})},
       {"the zone half an hour east, told", 1,
        [&](FormFixture& f) {
          zone(f, -210);
          timeChange();
        },
-       TimerAgain(1, L"2025-06-23 18:27:30.250 UTC")},
+       TimerAgain(1, L"2025-06-23 18:27:30.000 UTC")},
       {"the zone half an hour east, found by the tick", 1,
        [&](FormFixture& f) {
          zone(f, -210);
          tick(f);
        },
-       TimerAgain(1, L"2025-06-23 18:27:30.250 UTC")},
-      {"the zone half an hour west: the count does not wait, nor the timer", 1,
+       TimerAgain(1, L"2025-06-23 18:27:30.000 UTC")},
+      // 22:00 there is half an hour later: the count and the timer wait for it.
+      {"the zone half an hour west", 1,
        [&](FormFixture& f) {
          zone(f, -150);
          tick(f);
          timeChange();
          tick(f);
        },
-       TimerAgain(1, L"2025-06-23 18:57:30.250 UTC")},
+       TimerAgain(1, L"2025-06-23 19:27:30.000 UTC")},
+      // A timer due at an absolute moment moves with the clock itself: nothing to set.
       {"the clock set back ten minutes, told", 1,
        [&](FormFixture& f) {
-         f.clock.Advance(-10 * kMinuteMs);
+         f.clock.Shift(-10 * kMinuteMs);
          timeChange();
        },
-       TimerAgain(1, L"2025-06-23 18:47:30.250 UTC")},
+       {}},
       {"a restart has no timer", 2,
        [&](FormFixture& f) {
          f.clock.Advance(-10 * kMinuteMs);

@@ -294,7 +294,7 @@ TEST(FormCreate, TheTimersNeedNoWindowAndTheTrayWindowComesWithTheIcon) {
 // A timer whose handler raised keeps running: every tick shows the box again.
 TEST(DefaultErrorBox, ATimerWhoseHandlerRaisedKeepsTicking) {
   FormFixture f(2025, 3, 5, 10, 0);
-  f.form->lbl_ostvr->SetCaption(L"abc");
+  f.form->tm_act->OnTimer = [](vcl::TObject*) { rtl::StrToInt(L"abc"); };
   f.form->tm_act->SetEnabled(true);
   // About three ticks at 1000 ms; Wine's timers may run late.
   for (int i = 0; i < 100 && f.boxes.size() < 2; ++i) f.PumpFor(100);

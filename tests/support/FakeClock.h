@@ -4,6 +4,8 @@
 //   FakeClock clock(2025, 6, 23, 21, 0, 0, 250);  // local time, UTC+3 without DST
 //   rtl::Now();                                    // 23 June 2025 21:00:00.250
 //   clock.Advance(1000);                           // one second later
+//   clock.Sleep(40000);                            // 40 s asleep: the same, told apart
+//   clock.Shift(-3600000);                         // the clock set back an hour
 //   clock.SetLocal(2025, 6, 24);                   // local midnight of the next day
 //   FakeClock berlin(2025, 10, 26, 1, 30, 0, 0, FakeClock::CentralEurope());
 #pragma once
@@ -55,10 +57,26 @@ class FakeClock {
     *now_ = rtl::LocalToUtc(rtl::EncodeDate(year, month, day) +
                             rtl::EncodeTime(hour, minute, second, msec));
   }
+  // The clock set to a moment: no time passes.
   void SetUtc(rtl::UtcMs utc) { *now_ = utc; }
-  void Advance(std::int64_t msec) { *now_ += msec; }
+  // Time passes: the clock and the elapsed time move together. A negative step sets the
+  // clock back, as time itself does not go back.
+  void Advance(std::int64_t msec) {
+    *now_ += msec;
+    if (msec > 0) *elapsed_ += msec;
+  }
+  // A sleep or a stall: for the clocks the same as time passing.
+  void Sleep(std::int64_t msec) { Advance(msec); }
+  // The clock set by `msec` either way, while no time passes.
+  void Shift(std::int64_t msec) { *now_ += msec; }
+  // Windows set to another zone.
+  void SetZone(const TIME_ZONE_INFORMATION& zone) {
+    zone_ = zone;
+    Install();
+  }
 
   rtl::UtcMs Utc() const { return *now_; }
+  std::int64_t Elapsed() const { return *elapsed_; }
   rtl::TDateTime Local() const { return rtl::UtcToLocal(*now_); }
   const TIME_ZONE_INFORMATION& Zone() const { return zone_; }
 
@@ -87,12 +105,20 @@ class FakeClock {
 
  private:
   explicit FakeClock(const TIME_ZONE_INFORMATION& zone)
-      : zone_(zone), now_(std::make_shared<rtl::UtcMs>(0)), saved_(rtl::Clock()) {
+      : zone_(zone),
+        now_(std::make_shared<rtl::UtcMs>(0)),
+        elapsed_(std::make_shared<std::int64_t>(1000000)),
+        saved_(rtl::Clock()) {
+    Install();
+  }
+  void Install() {
     std::shared_ptr<rtl::UtcMs> now = now_;
-    rtl::Clock() = rtl::ZoneClock(zone_, [now] { return *now; });
+    std::shared_ptr<std::int64_t> elapsed = elapsed_;
+    rtl::Clock() = rtl::ZoneClock(zone_, [now] { return *now; }, [elapsed] { return *elapsed; });
   }
 
   TIME_ZONE_INFORMATION zone_;
   std::shared_ptr<rtl::UtcMs> now_;
+  std::shared_ptr<std::int64_t> elapsed_;
   ScopedOverride<rtl::ClockSeam> saved_;
 };
