@@ -28,17 +28,14 @@ int YearOf(const rtl::TTimeStamp& stamp) {
   return year;
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
-}
-
 // The arming's count between two local walls: the whole days between the dates, plus
 // the difference of the times of day in whole seconds truncated toward zero, plus one;
 // then what the zone's offsets add in real time (whole minutes, so exact).
 std::int64_t LocalCount(rtl::UtcMs targetWall, rtl::UtcMs nowWall, std::int64_t realMs) {
-  const std::int64_t days = FloorDiv(targetWall, rtl::MSecsPerDay) - FloorDiv(nowWall, rtl::MSecsPerDay);
-  const std::int64_t timeMs = (targetWall - FloorDiv(targetWall, rtl::MSecsPerDay) * rtl::MSecsPerDay) -
-                              (nowWall - FloorDiv(nowWall, rtl::MSecsPerDay) * rtl::MSecsPerDay);
+  const rtl::TTimeStamp target = rtl::StampOfWallMs(targetWall);
+  const rtl::TTimeStamp now = rtl::StampOfWallMs(nowWall);
+  const std::int64_t days = static_cast<std::int64_t>(target.Date) - now.Date;
+  const std::int64_t timeMs = static_cast<std::int64_t>(target.Time) - now.Time;
   const std::int64_t localMs = targetWall - nowWall;
   return days * rtl::SecsPerDay + timeMs / 1000 + 1 + (realMs - localMs) / 1000;
 }
@@ -72,7 +69,7 @@ std::optional<std::int64_t> Countdown::ByClock(Instant now) const {
   if (!resolved) return std::nullopt;
   // Whole seconds rounded down, so that the count steps one a second from the arming's
   // and reaches 0 only once the moment is past.
-  return FloorDiv(resolved->moment - now.wall, kTickMs) + 1;
+  return rtl::FloorDiv(resolved->moment - now.wall, kTickMs) + 1;
 }
 
 rtl::UtcMs Countdown::Moment() const {

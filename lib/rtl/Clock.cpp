@@ -14,8 +14,6 @@ constexpr UtcMs kMsPerDay = MSecsPerDay;
 // Day number (1 = 1 January of year 1) of 1 January 1601, the FILETIME epoch.
 std::int32_t EpochDayNumber() { return WholeDay(EncodeDate(1601, 1, 1)); }
 
-UtcMs FloorDiv(UtcMs a, UtcMs b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
-
 SYSTEMTIME ToSystemTime(const TTimeStamp& stamp) {
   int year = 0, month = 0, day = 0;
   DecodeDate(TimeStampToDateTime(TTimeStamp{0, stamp.Date}), year, month, day);

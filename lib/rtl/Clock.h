@@ -16,6 +16,12 @@ namespace rtl {
 // the epoch of FILETIME.
 using UtcMs = std::int64_t;
 
+// a / b rounded toward minus infinity, as the days and seconds of moments before an epoch
+// need (the language's division rounds toward zero).
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
 // The fields of a UTC moment and back, with no zone applied. SystemTimeToUtcMs is false
 // for fields that name no moment of the years 1 to 9999; UtcMsToSystemTime raises
 // EConvertError outside those years.
