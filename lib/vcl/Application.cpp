@@ -133,8 +133,10 @@ void TApplication::SetTitle(const std::wstring& title) {
 void TApplication::LoadForm(TForm& form, const wchar_t* resourceName) {
   if (!mainForm_) mainForm_ = &form;
   ReadFormResource(form, resourceName);
-  form.HandleNeeded();
+  // OnCreate before the windows: the texts it gives its controls go into their windows as
+  // they are made, not into windows already made, measured and drawn.
   FireEvent(form.OnCreate, &form);
+  form.HandleNeeded();
 }
 
 void TApplication::ComponentRemoved(TComponent* component) {

@@ -44,8 +44,8 @@ class TApplication : public TApplicationHost, public BaseWindow<TApplication> {
   HWND Handle() const override { return hwnd_.get(); }
 
   // Creates a form of class T owned by the application, reads its description
-  // (resource `resourceName`, type RCDATA) with every component, field and event, makes
-  // its window and controls, then runs its OnCreate. The first form created becomes the
+  // (resource `resourceName`, type RCDATA) with every component, field and event, runs
+  // its OnCreate, then makes its window and controls. The first form created becomes the
   // main form. Raises EFormError for a description that cannot be read.
   template <typename T>
   T* CreateForm(const wchar_t* resourceName) {

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "lib/rtl/SysUtils.h"
 #include "lib/vcl/SystemDlls.h"
@@ -13,12 +16,27 @@ namespace vcl {
 namespace {
 int g_dpiOverride = 0;
 
-// Asked of a window by FromHandle: a control of ours answers with its address, any
-// other window with DefWindowProc's 0 for a message it does not know.
-UINT ObjectQueryMessage() {
-  static const UINT msg = RegisterWindowMessageW(L"TishannikControlObject");
-  return msg;
-}
+// Every control object alive, sorted: FromHandle, asked at every colour and draw message
+// a parent gets, tells one of ours from whatever another window's user data holds
+// without sending the window a message. Controls may live on more than one thread (a
+// test's), hence the lock. Made before any code runs, gone after every other static
+// object, controls included.
+struct LiveControls {
+  SRWLOCK lock = SRWLOCK_INIT;
+  std::vector<TControl*> sorted;  // by std::less: addresses of unrelated objects
+};
+constinit LiveControls g_live;
+
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+};
 }  // namespace
 
 int SystemDpi() {
@@ -116,7 +134,11 @@ HighContrastFn& HighContrastSeam() {
 
 HBRUSH ButtonFaceBrush() { return SysColorBrush(COLOR_BTNFACE); }
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {}
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  ExclusiveLock hold(g_live.lock);
+  g_live.sorted.insert(
+      std::lower_bound(g_live.sorted.begin(), g_live.sorted.end(), this, std::less<>()), this);
+}
 
 HFONT CreateFontAtDpi(const TFont& f, int dpi) {
   return CreateFontW(MulDiv(f.Height, dpi, 96), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL, FALSE,
@@ -136,11 +158,19 @@ void TFontCache::KeepOnly(int dpi) {
   }
 }
 
-TControl::~TControl() { DestroyHandle(); }
+TControl::~TControl() {
+  DestroyHandle();
+  ExclusiveLock hold(g_live.lock);
+  auto it = std::lower_bound(g_live.sorted.begin(), g_live.sorted.end(), this, std::less<>());
+  if (it != g_live.sorted.end() && *it == this) g_live.sorted.erase(it);
+}
 
 void TControl::DestroyHandle() {
   // The window goes before the members (its font among them), as it went when made.
-  if (hwnd_ && subclassed_) comctl32::RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
+  if (hwnd_ && subclassed_) {
+    comctl32::RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
+    SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+  }
   DestroyBoundWindow();
 }
 
@@ -271,10 +301,19 @@ void TControl::DpiChanged() {
 }
 
 TControl* TControl::FromHandle(HWND hwnd) {
-  // The window itself says: another window's user data may hold anything. Only a window
-  // of this thread is asked, so the question never waits for another.
+  // Our windows hold their object in the user data (own classes from WM_NCCREATE, system
+  // controls from their creation). Another window's user data may hold anything, even
+  // the address of a control of ours: it counts only if that control is alive and this
+  // is its window. Only windows of this thread, whose controls this thread alone changes.
   if (!hwnd || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) return nullptr;
-  return reinterpret_cast<TControl*>(SendMessageW(hwnd, ObjectQueryMessage(), 0, 0));
+  auto* held = reinterpret_cast<TControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!held) return nullptr;
+  AcquireSRWLockShared(&g_live.lock);
+  const bool ours =
+      std::binary_search(g_live.sorted.begin(), g_live.sorted.end(), held, std::less<>()) &&
+      held->Handle() == hwnd;
+  ReleaseSRWLockShared(&g_live.lock);
+  return ours ? held : nullptr;
 }
 
 bool TControl::ReflectMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -396,6 +435,9 @@ HWND TControl::CreateSystemWindow(const wchar_t* className, DWORD style, DWORD e
   if (hwnd) {
     hwnd_.reset(hwnd);
     subclassed_ = comctl32::SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    // Found by FromHandle while its messages reach it. The system's controls leave the
+    // user data to the program that made them.
+    if (subclassed_) SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   return hwnd;
 }
@@ -407,15 +449,11 @@ LRESULT TControl::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd_.get(), msg, wp, lp);
 }
 
-LRESULT TControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == ObjectQueryMessage()) return reinterpret_cast<LRESULT>(this);
-  return WndProc(msg, wp, lp);
-}
+LRESULT TControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) { return WndProc(msg, wp, lp); }
 
 LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                         DWORD_PTR ref) {
   auto* self = reinterpret_cast<TControl*>(ref);
-  if (msg == ObjectQueryMessage()) return reinterpret_cast<LRESULT>(self);
   if (msg == WM_NCDESTROY) {
     comctl32::RemoveWindowSubclass(hwnd, SubclassProc, 0);
     self->subclassed_ = false;
