@@ -251,10 +251,8 @@ bool ProgramDriver::StepMinutesAhead(int minutes) const {
 }
 
 bool ProgramDriver::StepIntoThePast() const {
-  if (Number(Text(ids::lbl_minut)) >= 2) {
-    return Step(ids::SpinButton2, ids::lbl_minut, false) &&
-           Step(ids::SpinButton2, ids::lbl_minut, false);
-  }
+  // A minute or two back is still ahead in the first pass of the hour a clock change back
+  // repeats (its second pass comes); an hour back is past in every hour of the year.
   return Step(ids::SpinButton3, ids::lbl_hour, false);
 }
 

@@ -74,8 +74,9 @@ class ProgramDriver {
   // The chosen time `minutes` (below 60) ahead of the shown one: the minute stepped up,
   // the hour once too where the minute wrapped. False if a step failed.
   bool StepMinutesAhead(int minutes) const;
-  // The chosen time before the current one, as started: the minute two back, or where
-  // it is below 2 the hour one back. False if a step failed.
+  // The chosen time before the current one, as started: the hour one back (the caller
+  // keeps clear of the day's first hours, where it would go round to 23). False if a step
+  // failed.
   bool StepIntoThePast() const;
   // The chosen time `minutes` ahead (StepMinutesAhead), armed: the main button pressed
   // and the countdown view shown. False (with Problem) if not.
