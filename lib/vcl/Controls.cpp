@@ -167,11 +167,30 @@ TControl::~TControl() {
 
 void TControl::DestroyHandle() {
   // The window goes before the members (its font among them), as it went when made.
-  if (hwnd_ && subclassed_) {
-    comctl32::RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
-    SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
-  }
+  if (!hwnd_) return;
+  ChildWindowsGoing();
+  if (subclassed_) comctl32::RemoveWindowSubclass(hwnd_.get(), SubclassProc, 0);
+  if (subclassed_ || unheard_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+  subclassed_ = unheard_ = false;
   DestroyBoundWindow();
+}
+
+void TControl::ChildWindowsGoing() {
+  std::vector<TControl*> children;
+  {
+    AcquireSRWLockShared(&g_live.lock);
+    for (TControl* c : g_live.sorted) {
+      if (c->parent_ == this && c->unheard_ && c->hwnd_) children.push_back(c);
+    }
+    ReleaseSRWLockShared(&g_live.lock);
+  }
+  for (TControl* child : children) {
+    // Windows destroys a window's children with it; their procedures are the system's,
+    // so nothing else tells these controls, and none may destroy the handle later.
+    child->ChildWindowsGoing();
+    child->unheard_ = false;
+    child->WindowGone();
+  }
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -427,17 +446,24 @@ HWND TControl::CreateOwnWindow(const wchar_t* className, UINT classStyle, DWORD 
 }
 
 HWND TControl::CreateSystemWindow(const wchar_t* className, DWORD style, DWORD exStyle,
-                                  HWND parentWindow, const RECT& b) {
+                                  HWND parentWindow, const RECT& b, TMessages messages) {
   HWND hwnd = CreateWindowExW(exStyle, className, caption_.c_str(), style, b.left, b.top,
                               b.right - b.left, b.bottom - b.top, parentWindow,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId_)),
                               GetModuleHandleW(nullptr), nullptr);
   if (hwnd) {
     hwnd_.reset(hwnd);
-    subclassed_ = comctl32::SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
-    // Found by FromHandle while its messages reach it. The system's controls leave the
-    // user data to the program that made them.
-    if (subclassed_) SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (messages == TMessages::SystemOnly && parent_) {
+      unheard_ = true;
+    } else {
+      subclassed_ =
+          comctl32::SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+    // Found by FromHandle while the control knows its window is there. The system's
+    // controls leave the user data to the program that made them.
+    if (subclassed_ || unheard_) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
   }
   return hwnd;
 }
@@ -449,7 +475,10 @@ LRESULT TControl::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd_.get(), msg, wp, lp);
 }
 
-LRESULT TControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) { return WndProc(msg, wp, lp); }
+LRESULT TControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_DESTROY) ChildWindowsGoing();
+  return WndProc(msg, wp, lp);
+}
 
 LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                         DWORD_PTR ref) {
@@ -460,6 +489,7 @@ LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     self->WindowGone();
     return comctl32::DefSubclassProc(hwnd, msg, wp, lp);
   }
+  if (msg == WM_DESTROY) self->ChildWindowsGoing();
   return Guarded([&] { return self->WndProc(msg, wp, lp); });
 }
 

@@ -195,10 +195,14 @@ class TControl : public TComponent, public BaseWindow<TControl> {
   HWND CreateOwnWindow(const wchar_t* className, UINT classStyle, DWORD style, DWORD exStyle,
                        HWND parentWindow, const RECT& bounds);
   virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
-  // System controls (BUTTON, STATIC): created and subclassed, the object being the
-  // subclass's reference data; unhandled messages go on to the system's procedure.
+  // System controls (BUTTON, STATIC): created and, where WndProc must see their messages,
+  // subclassed, the object being the subclass's reference data; unhandled messages go on
+  // to the system's procedure. One whose messages only the system handles is subclassed
+  // only on a plain window: under a control of ours it learns of its window's end from
+  // that control, and spares every message the subclass chain's property lookups.
+  enum class TMessages { ToWndProc, SystemOnly };
   HWND CreateSystemWindow(const wchar_t* className, DWORD style, DWORD exStyle, HWND parentWindow,
-                          const RECT& bounds);
+                          const RECT& bounds, TMessages messages = TMessages::ToWndProc);
   LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
   // Style bits every control window gets: WS_CHILD, WS_VISIBLE per Visible, WS_TABSTOP
   // per TabStop, WS_DISABLED per Enabled.
@@ -215,11 +219,15 @@ class TControl : public TComponent, public BaseWindow<TControl> {
   friend class BaseWindow<TControl>;
   void TellOwner();
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // This control's window is going: the windows of its children that no procedure of
+  // ours hears go with it, and their controls forget them.
+  void ChildWindowsGoing();
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
   TControl* parent_ = nullptr;
   HWND parentWindow_ = nullptr;
   bool subclassed_ = false;
+  bool unheard_ = false;  // a system control's window not subclassed: see ChildWindowsGoing
   int left_ = 0;
   int top_ = 0;
   std::wstring caption_;

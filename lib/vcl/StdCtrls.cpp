@@ -48,7 +48,7 @@ HWND TLabel::CreateHandle(HWND parentWindow, const RECT& bounds) {
   DWORD align = alignment_ == TAlignment::RightJustify ? SS_RIGHT : SS_LEFT;
   // No SS_NOTIFY: the mouse goes through to the parent, which carries the label's hint.
   return CreateSystemWindow(L"STATIC", BaseStyle() | align | SS_NOPREFIX, 0, parentWindow,
-                            bounds);
+                            bounds, TMessages::SystemOnly);
 }
 
 void TLabel::CaptionChanged() { AdjustSize(); }
@@ -342,7 +342,7 @@ HWND TRadioButton::CreateHandle(HWND parentWindow, const RECT& bounds) {
   // The first radio button of its container starts the group that arrow keys move in.
   DWORD group = TabOrder() == 0 ? WS_GROUP : 0;
   return CreateSystemWindow(L"BUTTON", (BaseStyle() & ~WS_TABSTOP) | BS_AUTORADIOBUTTON | group,
-                            0, parentWindow, bounds);
+                            0, parentWindow, bounds, TMessages::SystemOnly);
 }
 
 void TRadioButton::HandleCreated() {

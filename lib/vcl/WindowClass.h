@@ -92,8 +92,9 @@ class BaseWindow {
   }
 
   // The window went without the object: Windows destroys windows with their parent or
-  // owner, and the object must not destroy it again. Both kinds of window end here at
-  // WM_NCDESTROY: an own window's (Proc) and a subclassed system control's.
+  // owner, and the object must not destroy it again. An own window and a subclassed
+  // system control end here at WM_NCDESTROY; a system control that is not subclassed,
+  // when the control it sits in tells it its window goes with that control's.
   void WindowGone() {
     LetGo();
     hwnd_.release();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "support/HostWindow.h"
 
@@ -84,6 +85,50 @@ TEST(ControlLookup, AWindowGoneWithItsParentNoLongerLeadsToTheControl) {
   ForeignWindow foreign(other.Handle());
   foreign.Holds(label.get());
   EXPECT_EQ(TControl::FromHandle(foreign.hwnd), nullptr);
+}
+
+// Labels and radio buttons in a control of ours hear none of their own messages: the
+// control they sit in tells them when their windows go with its own, whether Windows
+// destroys it (with the window it sits on) or its object does.
+TEST(ControlLookup, ChildrenOfAControlForgetWindowsGoneWithIt) {
+  const struct {
+    const char* how;
+    bool objectGoesFirst;
+  } ways[] = {{"the box's window goes with its parent", false},
+              {"the box's object goes", true}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    auto host = std::make_unique<HostWindow>();
+    auto box = MadeOn<vcl::TGroupBox>(host->Handle());
+    box->SetBounds(8, 8, 200, 120);
+    std::vector<std::unique_ptr<TControl>> children;
+    children.push_back(std::make_unique<vcl::TLabel>(nullptr));
+    children.push_back(std::make_unique<vcl::TRadioButton>(nullptr));
+    std::vector<HWND> old;
+    for (auto& child : children) {
+      child->SetBounds(8, 20, 80, 20);
+      child->SetCaption(L"x");
+      child->SetParent(box.get());
+      child->HandleNeeded();
+      ASSERT_EQ(GetParent(child->Handle()), box->Handle());
+      EXPECT_EQ(TControl::FromHandle(child->Handle()), child.get());
+      old.push_back(child->Handle());
+    }
+    if (way.objectGoesFirst) box.reset();
+    host.reset();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      EXPECT_FALSE(IsWindow(old[i]));
+      EXPECT_EQ(children[i]->Handle(), nullptr);
+      EXPECT_EQ(TControl::FromHandle(old[i]), nullptr);
+    }
+    // Their ends destroy nothing: a window made since, with one's address, stays.
+    HostWindow other;
+    ForeignWindow foreign(other.Handle());
+    foreign.Holds(children[0].get());
+    children.clear();
+    EXPECT_TRUE(IsWindow(foreign.hwnd));
+    EXPECT_EQ(TControl::FromHandle(foreign.hwnd), nullptr);
+  }
 }
 
 }  // namespace
