@@ -43,19 +43,22 @@ __attribute__((constructor(101))) static void SearchSystemFolderFirstOfAll() {
   vcl::LoadDllsFromSystemFolderOnly();
 }
 
+// The application's title: its taskbar button's text, and what a second start looks for.
+const wchar_t kTitle[] = L"Тишанник";
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   vcl::TApplication* app = vcl::Application();
   // A second start brings the first forward and ends: one schedule in a session, and
   // the forgotten one cannot act behind the user's back.
-  if (app->HandedOverToRunningCopy(L"Тишанник")) return 0;
+  if (app->HandedOverToRunningCopy(kTitle)) return 0;
   try {
     app->Initialize();
-    app->SetTitle(L"Тишанник");
+    app->SetTitle(kTitle);
     app->CreateForm<TForm1>(L"TFORM1");
     app->Run();
   } catch (const rtl::Exception& e) {
     // Start-up could not build the window: say why instead of vanishing.
-    vcl::ShowMessageBox(nullptr, e.Message(), L"Тишанник", MB_OK | MB_ICONERROR);
+    vcl::ShowMessageBox(nullptr, e.Message(), kTitle, MB_OK | MB_ICONERROR);
     return 1;
   }
   // The form and its components go now: timers stop, the tray icon leaves the tray.
